@@ -1,0 +1,47 @@
+#include "plotting/SamplePoint.h"
+
+#include "runtime/Arithmetic.h"
+
+namespace quarvel {
+
+PointOutcome SamplePoint(Single x, Single y, Integer N) {
+    const double dx = x;
+    const double dy = y;
+    if (Sqr(dx * dx + dy * dy) < 0.25) {
+        return {true, 0};
+    }
+    Integer n = 0;
+    Single zr = 0;
+    Single zi = 0;
+    while (n < N) {
+        const Single a = Store(static_cast<double>(zr) * zr);
+        const Single b = Store(static_cast<double>(zi) * zi);
+        const Single s = Store(static_cast<double>(a) + b);
+        if (s > 4.0f) {
+            break;
+        }
+        const Single nextZr = Store(static_cast<double>(a) - b + dx);
+        zi = Store(2.0 * zr * zi + dy);
+        zr = nextZr;
+        ++n;
+    }
+    return {false, n};
+}
+
+Colour RedFor(Integer n, Integer N) {
+    const double red = Divide(n, N) * 128.0 + 127.0;
+    return RGB(RoundToInteger(red), 0, 0);
+}
+
+void PaintOutcome(DrawingSurface& surface, Single x, Single y, PointOutcome outcome, Integer N) {
+    if (outcome.inDisc) {
+        surface.PSet(x, y, RGB(0, 0, 0));
+        return;
+    }
+    surface.PSet(x, y, RedFor(outcome.n, N));
+    if (outcome.n == N) {
+        surface.PSet(x, y);
+    }
+}
+
+}  // namespace quarvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "runtime/Colour.h"
+#include "runtime/DrawingSurface.h"
+#include "runtime/Single.h"
+
+namespace quarvel {
+
+// What one sample point comes to: inside the disc of radius 0.25 (painted
+// black, not iterated), or the iteration count n of the escape-time loop.
+struct PointOutcome {
+    bool inDisc = false;
+    Integer n = 0;
+    friend bool operator==(const PointOutcome&, const PointOutcome&) = default;
+};
+
+// The reference arithmetic of one sample point c = x + iy with iteration
+// limit N: every bracketed value formed in double and stored as a Single,
+// the escape test before the update. Throws the overflow error when a value
+// leaves the Single range.
+PointOutcome SamplePoint(Single x, Single y, Integer N);
+
+// The shade of red for count n of N: (n / N) * 128 + 127 to the nearest
+// integer, a half to the even one. N = 0 is an invalid operation.
+Colour RedFor(Integer n, Integer N);
+
+// Paints an outcome: black for the disc, the red shade otherwise, and then
+// ForeColor for a point that never escaped.
+void PaintOutcome(DrawingSurface& surface, Single x, Single y, PointOutcome outcome, Integer N);
+
+}  // namespace quarvel

@@ -1,0 +1,15 @@
+#include "runtime/DrawingSurface.h"
+
+#include "runtime/RuntimeError.h"
+
+namespace quarvel {
+
+void DrawingSurface::Scale(Single x1, Single y1, Single x2, Single y2) {
+    if (x1 == x2 || y1 == y2) {
+        throw RuntimeError::InvalidCallError(
+            "The region has no width or no height: there is nothing to draw.");
+    }
+    ApplyScale(x1, y1, x2, y2);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runtime/Colour.h"
+#include "runtime/Single.h"
+
+namespace quarvel {
+
+// A window's client area as the plotter sees it: a user coordinate system
+// set by Scale, and single points painted in it.
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    // The top-left corner becomes (x1, y1) and the bottom-right (x2, y2).
+    // A view of zero width or height is refused (error 5): it has no mapping.
+    void Scale(Single x1, Single y1, Single x2, Single y2);
+
+    // One pixel at (x, y) in the given colour, or in ForeColor.
+    virtual void PSet(Single x, Single y, Colour colour) = 0;
+    virtual void PSet(Single x, Single y) = 0;
+
+    // The whole surface back to its background colour.
+    virtual void Cls() = 0;
+
+    // Called by the plotter after each painted column. A surface may put
+    // the picture painted so far on the screen; the default does nothing.
+    virtual void ColumnDone() {}
+
+protected:
+    virtual void ApplyScale(Single x1, Single y1, Single x2, Single y2) = 0;
+};
+
+}  // namespace quarvel
