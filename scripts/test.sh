@@ -14,3 +14,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -LE slow
+
+# The fuzz targets, about 30 s each (clang and libFuzzer, no Qt).
+scripts/fuzz.sh 30

@@ -1,0 +1,298 @@
+// Fuzz target: the whole path from the six field texts to the paint calls.
+//
+// The input is up to six lines: the texts of X Low, X High, Y Low, Y High,
+// Iterations and Steps. The target converts the four region texts as the
+// display window does, calls PlotRegion against a recording surface and
+// checks that the call ends with the picture or with a documented error
+// (5, 6, 11, 13), and that the calls it made have the shape of a plot: one
+// view centred on the region and four thirds as wide as high, then columns
+// of points inside the region in walking order, coloured by the rules.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "plotting/modQuarvel.h"
+#include "runtime/Colour.h"
+#include "runtime/Conversions.h"
+#include "runtime/RuntimeError.h"
+#include "support/RecordingSurface.h"
+
+namespace {
+
+using quarvel::RuntimeError;
+using quarvel::Single;
+using quarvel::fuzz::Fail;
+using quarvel::testing::FixedFields;
+using quarvel::testing::RecordingSurface;
+using quarvel::testing::SurfaceCall;
+using Kind = quarvel::testing::SurfaceCall::Kind;
+
+// A run stays quick: counts that convert but are large are brought into
+// these bounds. Negative counts paint little or nothing and stay as typed;
+// texts that do not convert stay as typed, since their errors are the point.
+constexpr int kMaxIterations = 48;
+constexpr int kMaxSteps = 24;
+
+std::string Bounded(const std::string& text, int highest) {
+    try {
+        const int value = quarvel::TextToInteger(text);
+        if (value <= highest) {
+            return text;
+        }
+        return std::to_string(value % (highest + 1));
+    } catch (const RuntimeError&) {
+        return text;
+    }
+}
+
+struct Input {
+    std::array<std::string, 4> region;
+    std::string iterations;
+    std::string steps;
+};
+
+Input Split(std::string_view bytes) {
+    std::array<std::string, 6> lines;
+    std::size_t line = 0;
+    for (const char c : bytes) {
+        if (c == '\n') {
+            if (++line == lines.size()) {
+                break;
+            }
+        } else {
+            lines[line] += c;
+        }
+    }
+    return {{lines[0], lines[1], lines[2], lines[3]},
+            Bounded(lines[4], kMaxIterations),
+            Bounded(lines[5], kMaxSteps)};
+}
+
+struct Region {
+    Single xLow, xHigh, yLow, yHigh;
+};
+
+struct Outcome {
+    std::vector<SurfaceCall> calls;
+    std::optional<RuntimeError> error;
+};
+
+template <typename Plot>
+Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_view input) {
+    RecordingSurface surface;
+    Outcome outcome;
+    try {
+        plot(surface, fields, r.xLow, r.xHigh, r.yLow, r.yHigh);
+    } catch (const RuntimeError& error) {
+        if (!quarvel::fuzz::IsDocumented(error)) {
+            Fail("undocumented error " + std::to_string(error.number()), input);
+        }
+        outcome.error = error;
+    } catch (const std::exception& error) {
+        Fail(std::string("an exception other than the run-time error: ") + error.what(), input);
+    } catch (...) {
+        Fail("an exception other than the run-time error", input);
+    }
+    outcome.calls = std::move(surface.calls);
+    return outcome;
+}
+
+double Ulp(double magnitude) {
+    const float f = static_cast<float>(std::min(std::fabs(magnitude), 3.0e38));
+    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f);
+}
+
+// The view: finite, of non-zero extent, centred on the region and four
+// thirds as wide as high, both within a few units in the last place of the
+// largest value involved (the margin and the corners are rounded to Single).
+void CheckView(const SurfaceCall& scale, const Region& r, std::string_view input) {
+    const double x1 = std::bit_cast<float>(scale.a);
+    const double y1 = std::bit_cast<float>(scale.b);
+    const double x2 = std::bit_cast<float>(scale.c);
+    const double y2 = std::bit_cast<float>(scale.d);
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
+        x1 == x2 || y1 == y2) {
+        Fail("a view that is not finite or has no extent: " + scale.toString(), input);
+    }
+    const double largest =
+        std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2),
+                  std::fabs(static_cast<double>(r.xLow)), std::fabs(static_cast<double>(r.xHigh)),
+                  std::fabs(static_cast<double>(r.yLow)), std::fabs(static_cast<double>(r.yHigh))});
+    const double tolerance = 16.0 * Ulp(largest);
+    const double centreX = (static_cast<double>(r.xLow) + r.xHigh) / 2.0;
+    const double centreY = (static_cast<double>(r.yLow) + r.yHigh) / 2.0;
+    if (std::fabs((x1 + x2) / 2.0 - centreX) > tolerance ||
+        std::fabs((y1 + y2) / 2.0 - centreY) > tolerance) {
+        Fail("the view is not centred on the region: " + scale.toString(), input);
+    }
+    if (std::fabs(std::fabs(x2 - x1) - 4.0 / 3.0 * std::fabs(y1 - y2)) > 2.0 * tolerance) {
+        Fail("the view is not four thirds as wide as high: " + scale.toString(), input);
+    }
+}
+
+bool Between(Single value, Single a, Single b) {
+    return (a <= value && value <= b) || (b <= value && value <= a);
+}
+
+// Points come in columns: one x per column, moving from XLow towards XHigh;
+// within a column y moves from YLow towards YHigh, and every column walks the
+// same rows (the one an error cut short, a prefix of them). Black exactly
+// inside the disc; otherwise a shade of red from 127 on, and ForeColor only
+// right after full red at the same point.
+void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
+    std::vector<float> rows;
+    std::vector<float> column;
+    bool firstColumnDone = false;
+    std::optional<float> previousX;
+    std::optional<float> columnX;
+    const bool xRises = r.xHigh > r.xLow;
+    const bool yRises = r.yHigh > r.yLow;
+    const auto endColumn = [&](bool complete) {
+        if (!firstColumnDone) {
+            rows = column;
+            firstColumnDone = complete;
+        } else if (complete ? column != rows
+                            : column.size() > rows.size() ||
+                                  !std::equal(column.begin(), column.end(), rows.begin())) {
+            Fail("a column that does not walk the same rows", input);
+        }
+        if (columnX && previousX && (xRises ? *columnX <= *previousX : *columnX >= *previousX)) {
+            Fail("columns out of walking order", input);
+        }
+        if (columnX) {
+            previousX = columnX;
+        }
+        column.clear();
+        columnX.reset();
+    };
+    for (std::size_t i = 1; i < run.calls.size(); ++i) {
+        const SurfaceCall& call = run.calls[i];
+        switch (call.kind) {
+            case Kind::ColumnDone:
+                endColumn(true);
+                break;
+            case Kind::PSetColour: {
+                const float x = call.x();
+                const float y = call.y();
+                if (!Between(x, r.xLow, r.xHigh) || !Between(y, r.yLow, r.yHigh)) {
+                    Fail("a point outside the region: " + call.toString(), input);
+                }
+                if (columnX && x != *columnX) {
+                    Fail("a column with two x values", input);
+                }
+                columnX = x;
+                if (!column.empty() && (yRises ? y <= column.back() : y >= column.back())) {
+                    Fail("points of a column out of walking order", input);
+                }
+                column.push_back(y);
+                const double dx = x;
+                const double dy = y;
+                const bool inDisc = std::sqrt(dx * dx + dy * dy) < 0.25;
+                const bool black = call.colour == quarvel::RGB(0, 0, 0);
+                const bool red = quarvel::GreenOf(call.colour) == 0 &&
+                                 quarvel::BlueOf(call.colour) == 0 &&
+                                 quarvel::RedOf(call.colour) >= 127 && call.colour < 256;
+                if (inDisc != black || (!black && !red)) {
+                    Fail("a colour against the rules: " + call.toString(), input);
+                }
+                break;
+            }
+            case Kind::PSetForeColor: {
+                const SurfaceCall& before = run.calls[i - 1];
+                if (before.kind != Kind::PSetColour || before.a != call.a || before.b != call.b ||
+                    before.colour != quarvel::RGB(255, 0, 0)) {
+                    Fail("ForeColor not right after full red at the same point", input);
+                }
+                break;
+            }
+            default:
+                Fail("a call other than PSet or ColumnDone after the view: " + call.toString(),
+                     input);
+        }
+    }
+    if (!column.empty()) {
+        if (!run.error) {
+            Fail("the plot ended inside a column", input);
+        }
+        endColumn(false);
+    }
+}
+
+bool Converts(const std::string& text) {
+    try {
+        static_cast<void>(quarvel::TextToInteger(text));
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
+               std::string_view input) {
+    if (run.calls.empty()) {
+        // Refused while the view was fitted: too large, or no extent.
+        if (!run.error || (run.error->number() != RuntimeError::Overflow &&
+                           run.error->number() != RuntimeError::InvalidCall)) {
+            Fail("no view set, and no error of the view fit", input);
+        }
+        return;
+    }
+    if (run.calls.front().kind != Kind::Scale) {
+        Fail("the first call is not the view", input);
+    }
+    CheckView(run.calls.front(), r, input);
+    if (run.error && run.error->hasField()) {
+        const bool iterationsConvert = Converts(fields.iterations);
+        const std::string expected = iterationsConvert ? "Steps" : "Iterations";
+        if (run.error->fieldLabel() != expected || run.calls.size() != 1) {
+            Fail("a field error out of order, or after painting: " + run.error->fieldLabel(),
+                 input);
+        }
+        return;
+    }
+    const bool painted = run.calls.size() > 1;
+    if (run.error && painted && run.error->number() != RuntimeError::Overflow) {
+        Fail("error " + std::to_string(run.error->number()) + " after points were painted", input);
+    }
+    CheckPoints(run, r, input);
+}
+
+void PlainPlot(RecordingSurface& surface, const FixedFields& fields, Single xLow, Single xHigh,
+               Single yLow, Single yHigh) {
+    quarvel::PlotRegion(surface, fields, xLow, xHigh, yLow, yHigh);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const Input texts = Split(input);
+
+    // The display window's reads: each region text converted in turn.
+    static constexpr std::array<const char*, 4> kLabels = {"X Low", "X High", "Y Low", "Y High"};
+    std::array<Single, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        try {
+            values[i] = quarvel::FieldToSingle({kLabels[i], texts.region[i]});
+        } catch (const RuntimeError& error) {
+            if (!quarvel::fuzz::IsDocumented(error) || !error.hasField()) {
+                Fail("a region text's error without its field", input);
+            }
+            return 0;
+        }
+    }
+    const Region region{values[0], values[1], values[2], values[3]};
+    const FixedFields fields(texts.iterations, texts.steps);
+
+    const Outcome plain = Run(PlainPlot, region, fields, input);
+    CheckPlot(plain, region, fields, input);
+    return 0;
+}
