@@ -1,0 +1,52 @@
+#pragma once
+
+#include "plotting/ParameterFields.h"
+#include "runtime/Form.h"
+#include "runtime/SingleInstance.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quarvel {
+
+// The parameter window: six text fields with their labels, Run and Exit.
+// It computes nothing; its readers take the texts at every use. Closing it
+// only hides it, so the fields keep what was typed for the display window.
+class frmQuarvel : public Form, public ParameterFields {
+    Q_OBJECT
+
+  public:
+    frmQuarvel();
+
+    static frmQuarvel& Instance() { return SingleInstance<frmQuarvel>::Get(); }
+
+    // Each field's current text with the caption of its label.
+    FieldText XLowText() const;
+    FieldText XHighText() const;
+    FieldText YLowText() const;
+    FieldText YHighText() const;
+    FieldText IterationsText() const override;
+    FieldText StepsText() const override;
+
+    QLineEdit* txtXLow;
+    QLineEdit* txtXHigh;
+    QLineEdit* txtYLow;
+    QLineEdit* txtYHigh;
+    QLineEdit* txtSteps;
+    QLineEdit* txtIterations;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+  private:
+    void Command1_Click();
+    void Command2_Click();
+};
+
+}  // namespace quarvel
