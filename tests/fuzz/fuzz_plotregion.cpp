@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 #include "runtime/Conversions.h"
 #include "runtime/RuntimeError.h"
 #include "support/RecordingSurface.h"
+#include "support/ViewProperty.h"
 
 namespace {
 
@@ -105,36 +105,13 @@ Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_v
     return outcome;
 }
 
-double Ulp(double magnitude) {
-    const float f = static_cast<float>(std::min(std::fabs(magnitude), 3.0e38));
-    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f);
-}
-
-// The view: finite, of non-zero extent, centred on the region and four
-// thirds as wide as high, both within a few units in the last place of the
-// largest value involved (the margin and the corners are rounded to Single).
+// The view: see ViewMisfit.
 void CheckView(const SurfaceCall& scale, const Region& r, std::string_view input) {
-    const double x1 = std::bit_cast<float>(scale.a);
-    const double y1 = std::bit_cast<float>(scale.b);
-    const double x2 = std::bit_cast<float>(scale.c);
-    const double y2 = std::bit_cast<float>(scale.d);
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-        x1 == x2 || y1 == y2) {
-        Fail("a view that is not finite or has no extent: " + scale.toString(), input);
-    }
-    const double largest =
-        std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2),
-                  std::fabs(static_cast<double>(r.xLow)), std::fabs(static_cast<double>(r.xHigh)),
-                  std::fabs(static_cast<double>(r.yLow)), std::fabs(static_cast<double>(r.yHigh))});
-    const double tolerance = 16.0 * Ulp(largest);
-    const double centreX = (static_cast<double>(r.xLow) + r.xHigh) / 2.0;
-    const double centreY = (static_cast<double>(r.yLow) + r.yHigh) / 2.0;
-    if (std::fabs((x1 + x2) / 2.0 - centreX) > tolerance ||
-        std::fabs((y1 + y2) / 2.0 - centreY) > tolerance) {
-        Fail("the view is not centred on the region: " + scale.toString(), input);
-    }
-    if (std::fabs(std::fabs(x2 - x1) - 4.0 / 3.0 * std::fabs(y1 - y2)) > 2.0 * tolerance) {
-        Fail("the view is not four thirds as wide as high: " + scale.toString(), input);
+    const std::string misfit = quarvel::testing::ViewMisfit(
+        std::bit_cast<float>(scale.a), std::bit_cast<float>(scale.b), std::bit_cast<float>(scale.c),
+        std::bit_cast<float>(scale.d), r.xLow, r.xHigh, r.yLow, r.yHigh);
+    if (!misfit.empty()) {
+        Fail(misfit + ": " + scale.toString(), input);
     }
 }
 
