@@ -16,8 +16,10 @@
 #include "runtime/Arithmetic.h"
 #include "runtime/Conversions.h"
 #include "runtime/RuntimeError.h"
+#include "support/Exact.h"
 
 using namespace quarvel;
+using quarvel::testing::Exact;
 
 namespace {
 
@@ -117,6 +119,9 @@ void TestConversions::textToSingle_data() {
     ok("exponent with sign", "1e+3", 1000.0f);
     ok("negative exponent", "2.5E-3", 0.0025f);
     ok("exponent cancels digits", "1000e-3", 1.0f);
+    ok("point moved by the exponent", "12.5e-1", 1.25f);
+    ok("denormal written out", "0.0000000000000000000000000000000000000000000014",
+       std::bit_cast<float>(0x00000001u));
     ok("many digits", "0.1000000000000000000000000000000000000001", 0.1f);
     ok("zero", "0", 0.0f);
     ok("minus zero", "-0", -0.0f);
@@ -212,6 +217,11 @@ void TestConversions::textToInteger_data() {
     ok("below a half", "0.49999", 0);
     ok("above a half", "0.50001", 1);
     ok("a digit far beyond the half", "2.5000000000000000001", 3);
+    // Zeros after the five leave a tie.
+    ok("half with a trailing zero", "2.50", 2);
+    ok("half with trailing zeros", "3.5000", 4);
+    ok("half through the exponent", "250e-2", 2);
+    ok("exponent to a whole number", "0.5e1", 5);
     ok("small fraction", "0.05", 0);
     ok("lowest half", "-32768.5", -32768);
     ok("highest", "32767", 32767);
@@ -409,7 +419,7 @@ void TestConversions::divide() {
     double result = 0.0;
     QCOMPARE(ErrorOf([&] { result = Divide(numerator, denominator); }), error);
     if (error == 0) {
-        QCOMPARE(result, expected);
+        QCOMPARE(Exact(result), Exact(expected));
     }
 }
 
@@ -432,7 +442,7 @@ void TestConversions::sqr() {
     double result = -1.0;
     QCOMPARE(ErrorOf([&] { result = Sqr(value); }), error);
     if (error == 0) {
-        QCOMPARE(result, expected);
+        QCOMPARE(Exact(result), Exact(expected));
     }
 }
 

@@ -14,9 +14,11 @@
 #include "plotting/Walk.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/RuntimeError.h"
+#include "support/Exact.h"
 #include "support/RecordingSurface.h"
 
 using namespace quarvel;
+using quarvel::testing::Exact;
 using quarvel::testing::FixedFields;
 using quarvel::testing::RecordingSurface;
 using quarvel::testing::SurfaceCall;
@@ -318,14 +320,14 @@ void TestPlotRegion::defaultGrid() {
 
     const auto columns = Columns(plot.calls);
     QCOMPARE(int(columns.size()), count);
-    QCOMPARE(columns.front().x, -1.5f);
-    QCOMPARE(columns[1].x, F(-1.5 + step));
-    QCOMPARE(columns.back().x, last);
+    QCOMPARE(Exact(columns.front().x), Exact(-1.5f));
+    QCOMPARE(Exact(columns[1].x), Exact(F(-1.5 + step)));
+    QCOMPARE(Exact(columns.back().x), Exact(last));
     for (const Column* column : {&columns.front(), &columns.back()}) {
         QCOMPARE(int(column->ys.size()), count);
-        QCOMPARE(column->ys.front(), -1.5f);
-        QCOMPARE(column->ys[1], F(-1.5 + step));
-        QCOMPARE(column->ys.back(), last);
+        QCOMPARE(Exact(column->ys.front()), Exact(-1.5f));
+        QCOMPARE(Exact(column->ys[1]), Exact(F(-1.5 + step)));
+        QCOMPARE(Exact(column->ys.back()), Exact(last));
     }
     qsizetype columnDone = 0;
     for (const auto& call : plot.calls) {
@@ -341,8 +343,8 @@ void TestPlotRegion::stepsFromTheDifferenceAnew() {
     QVERIFY(!plot.error);
     const auto columns = Columns(plot.calls);
     QVERIFY(columns.size() > 1);
-    QCOMPARE(columns[0].x, -3e-8f);
-    QCOMPARE(columns[1].x, 0.039999973f);
+    QCOMPARE(Exact(columns[0].x), Exact(-3e-8f));
+    QCOMPARE(Exact(columns[1].x), Exact(0.039999973f));
 }
 
 void TestPlotRegion::colours_data() {
@@ -406,6 +408,9 @@ void TestPlotRegion::samplePoints_data() {
     row("first point of the default grid", -1.5f, -1.5f, 100, false, 1);
     row("distance exactly 0.25 is iterated", 0.25f, 0.0f, 100, false, 100);
     row("below the imaginary axis at 0.25", 0.0f, -0.25f, 100, false, 100);
+    // z2 = 0.5 + i, z3 = -0.25 + 1.5i, z4 = -1.6875 - 0.25i, z5 = 3.28515625 + 1.34375i:
+    // each update takes zr and zi of the same pass.
+    row("both parts in play", 0.5f, 0.5f, 100, false, 5);
     row("origin in the disc", 0.0f, 0.0f, 100, true, 0);
     row("just inside the disc", 0.24999999f, 0.0f, 100, true, 0);
     row("disc with N 0", 0.1f, 0.1f, 0, true, 0);
@@ -711,8 +716,8 @@ void TestPlotRegion::walks() {
     QCOMPARE(int(walk.values.size()), count);
     QCOMPARE(int(walk.ending), ending);
     if (count > 0) {
-        QCOMPARE(walk.values.front(), start);
-        QCOMPARE(walk.values.back(), last);
+        QCOMPARE(Exact(walk.values.front()), Exact(start));
+        QCOMPARE(Exact(walk.values.back()), Exact(last));
     }
 }
 
