@@ -1,0 +1,163 @@
+#pragma once
+
+// Helpers shared by the window tests: start the program under the test's
+// own application, set the fields, wait for activations, catch error boxes.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRgb>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/Program.h"
+#include "windows/frmDisplay.h"
+#include "windows/frmQuarvel.h"
+
+namespace quarvel {
+
+// Exact comparisons with readable failures: a QCOMPARE of two floats would
+// be fuzzy.
+inline char* toString(const ScaleCorners& v) {
+    return QTest::toString(QString::asprintf("(%.9g, %.9g)-(%.9g, %.9g)", v.x1, v.y1, v.x2, v.y2));
+}
+inline char* toString(const std::optional<ScaleCorners>& v) {
+    return v ? toString(*v) : QTest::toString("no Scale");
+}
+
+namespace testing {
+
+// The display window's region fields, in their order.
+struct Region {
+    Single xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    friend bool operator==(const Region&, const Region&) = default;
+};
+inline char* toString(const Region& r) {
+    return QTest::toString(
+        QString::asprintf("%.9g, %.9g, %.9g, %.9g", r.xLow, r.xHigh, r.yLow, r.yHigh));
+}
+inline Region RegionOf(const frmDisplay& d) {
+    return {d.XLow(), d.XHigh(), d.YLow(), d.YHigh()};
+}
+
+inline frmQuarvel& Parameters() {
+    return frmQuarvel::Instance();
+}
+
+inline void StartProgramOnce() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        StartUp(Parameters());
+    }
+}
+
+// The six texts, top to bottom.
+struct Texts {
+    QString xLow = "-1.5", xHigh = "1.5", yLow = "-1.5", yHigh = "1.5";
+    QString steps = "500", iterations = "100";
+};
+
+inline void SetTexts(const Texts& t) {
+    frmQuarvel& p = Parameters();
+    p.txtXLow->setText(t.xLow);
+    p.txtXHigh->setText(t.xHigh);
+    p.txtYLow->setText(t.yLow);
+    p.txtYHigh->setText(t.yHigh);
+    p.txtSteps->setText(t.steps);
+    p.txtIterations->setText(t.iterations);
+}
+
+inline bool IsFocusWindow(const QWidget& w) {
+    return w.windowHandle() != nullptr && QGuiApplication::focusWindow() == w.windowHandle();
+}
+
+// The Activate handler runs inside the focus change, so once the window has
+// the focus its plot is over.
+[[nodiscard]] inline bool WaitForFocus(const QWidget& w, int timeoutMs = 10000) {
+    return QTest::qWaitFor([&] { return IsFocusWindow(w); }, timeoutMs);
+}
+
+// Brings the parameter window to the front, as a user clicking on it does.
+[[nodiscard]] inline bool ActivateParameters() {
+    frmQuarvel& p = Parameters();
+    if (!p.isVisible()) {
+        p.show();
+    }
+    p.activateWindow();
+    return WaitForFocus(p);
+}
+
+// Presses Run as the user does: with the parameter window in front.
+[[nodiscard]] inline bool PressRun() {
+    if (!ActivateParameters()) {
+        return false;
+    }
+    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
+    return frmDisplay::Existing() != nullptr && WaitForFocus(*frmDisplay::Existing());
+}
+
+inline void CloseDisplay() {
+    if (frmDisplay* d = frmDisplay::Existing()) {
+        d->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline QRgb PixelAt(const frmDisplay& d, int x, int y) {
+    return d.Picture().pixel(x, y);
+}
+inline QRgb Background(const QWidget& w) {
+    return w.palette().color(QPalette::Window).rgb();
+}
+inline QRgb TextColour(const QWidget& w) {
+    return w.palette().color(QPalette::WindowText).rgb();
+}
+
+// Closes every modal box that appears, recording what it showed. `afterClose`
+// runs right after each box is closed, before the program goes on.
+class BoxCatcher {
+  public:
+    struct Box {
+        QString title;
+        QString text;
+        QWidget* parent = nullptr;
+    };
+
+    explicit BoxCatcher(std::function<void()> afterClose = {})
+        : afterClose_(std::move(afterClose)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(20);
+    }
+
+    const std::vector<Box>& boxes() const { return boxes_; }
+
+  private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        boxes_.push_back({box->windowTitle(), box->text(), box->parentWidget()});
+        box->done(QMessageBox::Ok);
+        // A box that keeps coming back is a loop: stop feeding it, so the
+        // test sees the count instead of hanging.
+        if (afterClose_ && boxes_.size() <= 3) {
+            afterClose_();
+        }
+    }
+
+    QTimer timer_;
+    std::function<void()> afterClose_;
+    std::vector<Box> boxes_;
+};
+
+}  // namespace testing
+}  // namespace quarvel
