@@ -194,6 +194,10 @@ std::string SingleToText(Single value) {
     if (value == 0.0f) {
         return "0";
     }
+    if (!std::isfinite(value)) {
+        // Not reachable from the plotter or the mouse; keep the text readable.
+        return std::isnan(value) ? "NaN" : (value < 0.0f ? "-Infinity" : "Infinity");
+    }
     // d.dddddde±XX, correctly rounded to seven significant digits.
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,7 +62,12 @@ private:
 };
 
 inline std::string SurfaceCall::toString() const {
-    auto f = [](std::uint32_t v) { return std::to_string(std::bit_cast<float>(v)); };
+    // Shortest round-trip form, independent of the locale.
+    auto f = [](std::uint32_t v) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<float>(v)).ptr;
+        return std::string(buffer, end);
+    };
     switch (kind) {
         case Kind::Scale:
             return "Scale(" + f(a) + ", " + f(b) + ")-(" + f(c) + ", " + f(d) + ")";
