@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libbenchmark-dev libhwy-dev
     clang-14 libclang-rt-14-dev
-    xvfb xdotool imagemagick openbox x11-utils
+    xvfb xdotool imagemagick openbox x11-utils desktop-file-utils python3
     locales
 )
 

@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""End-to-end test of the quarvel binary on a private X display.
+
+    run_e2e.py --binary PATH --window-manager none|openbox --artefacts DIR
+
+Drives the program with xdotool as a user would and judges it from
+screenshots only. The pictures are checked against the number of sample
+points of each outcome, worked out by outcomes.py for the window size seen.
+Screenshots stay in DIR.
+"""
+
+import argparse
+import collections
+import os
+import subprocess
+import sys
+import time
+
+from outcomes import painted_pixels
+from xdisplay import Display, Failure, wait_until
+
+STEPS, ITERATIONS = 100, 100
+TYPED_REGION = (-2.0, 1.5, -1.5, 1.5)  # X Low typed as "-2.0"; the rest default
+# The hint labels sit at the top left of the client area, within columns 0
+# to LABELS_RIGHT of rows LABELS_ROWS (with room to spare); pictures are
+# counted outside. The first label takes the upper rows.
+LABELS_RIGHT, LABELS_ROWS = 320, (40, 104)
+FIRST_LABEL_ROWS = (40, 66)
+# Client-area rectangle of txtXLow (left 1440, top 480, 1215 x 375 twips).
+XLOW_FIELD = (96, 32, 81, 25)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.display = Display(args.window_manager, args.artefacts)
+        self.shots = 0
+        self.last_label = None
+        self.program = None
+        self.background = None
+
+    def note(self, text):
+        print(text, flush=True)
+
+    def shot(self, label):
+        # One file per step: a step that polls keeps its last screenshot.
+        if label != self.last_label:
+            self.shots += 1
+            self.last_label = label
+        path = os.path.join(self.args.artefacts, f"{self.shots:02d}-{label}.png")
+        return self.display.screenshot(path)
+
+    def alive(self):
+        return self.program.poll() is None
+
+    def expect_alive(self, when):
+        if not self.alive():
+            raise Failure(f"the program ended {when} (status {self.program.returncode})")
+
+    def wait_exit(self, what, timeout=10):
+        try:
+            status = self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still runs {timeout} s after {what}")
+        if status != 0:
+            raise Failure(f"the program ended with status {status} after {what}")
+        self.note(f"ok: {what} ends the program with status 0")
+
+    # Pictures -------------------------------------------------------------
+
+    def classes(self, screen, client):
+        """Colour class -> pixel count over the client area outside the labels."""
+        x0, y0, width, height = client
+        counts = collections.Counter()
+        for row in range(height):
+            data = screen.rows(x0, y0 + row, width, 1)
+            if LABELS_ROWS[0] <= row < LABELS_ROWS[1]:
+                data = data[3 * LABELS_RIGHT:]
+            counts.update(data[i:i + 3] for i in range(0, len(data), 3))
+        background = self.background
+        result = collections.Counter()
+        for colour, count in counts.items():
+            result[classify(tuple(colour), background)] += count
+        return result
+
+    def expected(self, pixels, client, base=None):
+        """Counts of a plot's pixels painted over `base` (a screenshot), or
+        over a cleared window when there is no base."""
+        x0, y0, width, height = client
+        if base is None:
+            labels = LABELS_RIGHT * (LABELS_ROWS[1] - LABELS_ROWS[0])
+            counts = collections.Counter(background=width * height - labels)
+            previous = lambda px, py: "background"
+        else:
+            counts = self.classes(base, client)
+            previous = lambda px, py: classify(base.pixel(x0 + px, y0 + py), self.background)
+        for (px, py), cls in pixels.items():
+            if not in_labels(px, py):
+                counts[previous(px, py)] -= 1
+                counts[cls] += 1
+        return +counts
+
+    def wait_picture(self, what, pixels, client, base=None, timeout=20):
+        # The first picture also tells the window's background colour.
+        fixed_background = self.background
+        want = self.expected(pixels, client, base) if fixed_background else collections.Counter()
+        seen = {}
+
+        def probe():
+            screen = self.shot(what)
+            if fixed_background is None:
+                self.background = unpainted_colour(screen, client, pixels)
+                want.clear()
+                want.update(self.expected(pixels, client, base))
+            seen["counts"] = self.classes(screen, client)
+            seen["path"] = screen.path
+            return screen if close_enough(seen["counts"], want) else None
+
+        try:
+            screen = wait_until(what, probe, timeout, interval=0.3)
+        except Failure as failure:
+            raise Failure(f"{failure}\n  expected about {dict(want)}"
+                          f"\n  saw {dict(seen.get('counts', {}))} in {seen.get('path')}")
+        self.note(f"ok: {what}: {dict(seen['counts'])} (expected {dict(want)})")
+        return screen
+
+    # The scenario -----------------------------------------------------------
+
+    def start(self, log_name):
+        self.program = self.display.start([self.args.binary], log_name)
+        params = self.display.wait_window("Quarvel")
+        wait_until("the parameter window to be active",
+                   lambda: self.display.active_window() == params, 5)
+        self.expect_alive("at start")
+        return params
+
+    def picture_and_zoom(self, params):
+        d = self.display
+        px, py = d.geometry(params)[:2]
+        field = (px + XLOW_FIELD[0], py + XLOW_FIELD[1], XLOW_FIELD[2], XLOW_FIELD[3])
+
+        def field_drawn():
+            screen = self.shot("start")
+            data = screen.rows(*field)
+            return screen if len({data[i:i + 3] for i in range(0, len(data), 3)}) > 2 else None
+
+        before = wait_until("X Low to show its text", field_drawn, 5, interval=0.2)
+        self.note("ok: the parameter window is shown and active at start")
+        # The focus starts in X Low.
+        d.key("ctrl+a")
+        d.type("-2.0")
+
+        def field_changed():
+            screen = self.shot("typed")
+            return screen if screen.rows(*field) != before.rows(*field) else None
+
+        wait_until("typing into X Low to show on screen", field_changed, 5, interval=0.2)
+        self.note("ok: typing into X Low shows on screen")
+        d.key("Tab", "Tab", "Tab", "Tab", "ctrl+a")
+        d.type(str(STEPS))
+
+        d.key("alt+r")
+        display = d.wait_window("Quarvel Display")
+        client = wait_until("the display window to cover the screen",
+                            lambda: covering(d.geometry(display)), 10)
+        self.note(f"ok: the display window covers the screen: client area {client}")
+        width, height = client[2], client[3]
+        mapping, typed_pixels = painted_pixels(TYPED_REGION, STEPS, ITERATIONS, width, height)
+        self.wait_picture("typed-picture", typed_pixels, client)
+
+        # A left drag from one point to another: cleared, the dragged region drawn.
+        press = mapping.pixel(-0.9, 0.45)
+        release = mapping.pixel(-0.3, -0.05)
+        region = (*mapping.user(*press), *mapping.user(*release))
+        zoom = (region[0], region[2], region[1], region[3])
+        x0, y0 = client[:2]
+        d.xdotool("mousemove", x0 + press[0], y0 + press[1])
+        d.xdotool("mousedown", 1)
+        for t in (0.25, 0.5, 0.75):
+            d.xdotool("mousemove", x0 + round(press[0] + t * (release[0] - press[0])),
+                      y0 + round(press[1] + t * (release[1] - press[1])))
+        d.xdotool("mousemove", x0 + release[0], y0 + release[1])
+        d.xdotool("mouseup", 1)
+        _, zoom_pixels = painted_pixels(zoom, STEPS, ITERATIONS, width, height)
+        zoomed = self.wait_picture("zoomed-picture", zoom_pixels, client)
+
+        # A click without movement, then a right press: the click leaves the
+        # screen as it was, the press rewrites only the first hint label.
+        d.xdotool("mousemove", x0 + width // 2, y0 + height // 2)
+        d.xdotool("click", 1)
+        d.xdotool("mousemove", x0 + width // 3, y0 + height // 3)
+        d.xdotool("click", 3)
+        top, bottom = FIRST_LABEL_ROWS
+        band = (x0, y0 + top, LABELS_RIGHT, bottom - top)
+
+        def label_changed():
+            screen = self.shot("right-press")
+            return screen if screen.rows(*band) != zoomed.rows(*band) else None
+
+        after = wait_until("the first hint label to change after a right press", label_changed, 5,
+                           interval=0.2)
+        for row in range(height):
+            if top <= row < bottom:
+                continue
+            if after.rows(x0, y0 + row, width, 1) != zoomed.rows(x0, y0 + row, width, 1):
+                raise Failure(f"row {row} of the display changed after a click and a right press"
+                              f" ({zoomed.path} vs {after.path})")
+        self.note("ok: a click without movement leaves the picture; a right press rewrites"
+                  " the first hint label")
+        return client, after, typed_pixels
+
+    def bad_field(self, params, client, current, typed_pixels):
+        d = self.display
+        d.bring_forward(params)
+        wait_until("the parameter window to be active", lambda: d.active_window() == params, 5)
+        # The focus is back in Steps, where it was: the next field is Iterations.
+        d.key("Tab", "ctrl+a")
+        d.type("abc")
+        d.key("alt+r")
+        box = d.wait_window("Quarvel", exclude=[params])
+        self.expect_alive("with the error message up")
+        self.shot("error-message")
+        owner = d.transient_for(box)
+        if owner != params:
+            raise Failure(f"the message box belongs to window {owner}, not to the parameter"
+                          f" window {params}")
+        wait_until("the message box to have the focus", lambda: d.active_window() == box, 5)
+        self.note("ok: a bad Iterations field brings up a message box of the parameter window;"
+                  " the program runs on")
+        d.key("Return")
+        wait_until("the message box to close",
+                   lambda: box not in d.windows_named("Quarvel"), 5)
+        wait_until("the parameter window to be active after the message",
+                   lambda: d.active_window() == params, 5)
+        time.sleep(0.5)
+        boxes = [w for w in d.windows_named("Quarvel") if w != params]
+        if boxes or d.active_window() != params:
+            raise Failure(f"after the message closed: boxes {boxes}, active window"
+                          f" {d.active_window()} (parameter window {params})")
+        self.expect_alive("after the message closed")
+        self.note("ok: dismissing the message leaves the parameter window active")
+
+        d.key("ctrl+a")
+        d.type(str(ITERATIONS))
+        d.key("alt+r")
+        # Drawn over what the window showed: the last zoom's picture.
+        self.wait_picture("mended-picture", typed_pixels, client, base=current)
+
+    def exit_button(self, params):
+        self.display.bring_forward(params)
+        wait_until("the parameter window to be active",
+                   lambda: self.display.active_window() == params, 5)
+        self.display.key("alt+x")
+        self.wait_exit("Exit")
+
+    def close_both(self):
+        d = self.display
+        params = self.start("quarvel-close.log")
+        d.key("alt+r")
+        display = d.wait_window("Quarvel Display")
+        d.request_close(params)
+        wait_until("the parameter window to close",
+                   lambda: params not in d.windows_named("Quarvel"), 5)
+        time.sleep(0.3)
+        self.expect_alive("when only the parameter window was closed")
+        if display not in d.windows_named("Quarvel Display"):
+            raise Failure("closing the parameter window closed the display window as well")
+        d.request_close(display)
+        self.wait_exit("closing both windows")
+
+    def main(self):
+        params = self.start("quarvel.log")
+        client, current, typed_pixels = self.picture_and_zoom(params)
+        self.bad_field(params, client, current, typed_pixels)
+        self.exit_button(params)
+        self.close_both()
+
+
+def unpainted_colour(screen, client, pixels):
+    """The colour of the client area where a plot paints nothing (the
+    bottom-right-most such pixel outside the labels)."""
+    x0, y0, width, height = client
+    for py in range(height - 1, -1, -1):
+        for px in range(width - 1, -1, -1):
+            if (px, py) not in pixels and not in_labels(px, py):
+                return screen.pixel(x0 + px, y0 + py)
+    raise Failure("a plot that paints every pixel")
+
+
+def classify(colour, background):
+    if colour == background:
+        return "background"
+    if colour == (0, 0, 0):
+        return "black"
+    if colour[0] > 0 and colour[1] == 0 and colour[2] == 0:
+        return "red"
+    return "other"
+
+
+def in_labels(px, py):
+    return px < LABELS_RIGHT and LABELS_ROWS[0] <= py < LABELS_ROWS[1]
+
+
+def close_enough(seen, want):
+    """Every class within a few pixels: a fraction of a percent of the
+    painted ones, and none of another colour."""
+    slack = max(2, (want["red"] + want["black"]) // 500)
+    return all(abs(seen[cls] - want[cls]) <= slack for cls in set(seen) | set(want))
+
+
+def covering(geometry):
+    """The client area when the window covers the screen (under a window
+    manager, all but its title bar and border)."""
+    x, y, width, height = geometry
+    if x <= 0 and width >= Display.WIDTH and y + height >= Display.HEIGHT - 8 \
+            and height >= Display.HEIGHT - 64:
+        return (max(x, 0), y, min(width, Display.WIDTH), min(height, Display.HEIGHT - y))
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artefacts", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    for name in os.listdir(args.artefacts):
+        if name.endswith((".png", ".log")):
+            os.remove(os.path.join(args.artefacts, name))
+    run = Run(args)
+    started = time.monotonic()
+    try:
+        run.main()
+    except Failure as failure:
+        print(f"FAIL ({args.window_manager}): {failure}", file=sys.stderr)
+        print(f"  visible windows: Quarvel {run.display.windows_named('Quarvel')},"
+              f" Quarvel Display {run.display.windows_named('Quarvel Display')},"
+              f" active {run.display.active_window()}", file=sys.stderr)
+        print(f"  screenshots and logs in {args.artefacts}", file=sys.stderr)
+        return 1
+    finally:
+        if run.program is not None and run.program.poll() is None:
+            run.program.kill()
+        run.display.close()
+        print(f"took {time.monotonic() - started:.1f} s", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,201 @@
+"""A private X display (Xvfb, optionally with openbox) and what the tests
+do on it: xdotool input, window queries, screenshots read back as pixels."""
+
+import ctypes
+import ctypes.util
+import os
+import re
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, probe, timeout, interval=0.05):
+    """probe() until it returns something true; Failure after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Display:
+    WIDTH, HEIGHT = 1280, 1024
+
+    def __init__(self, window_manager, logdir):
+        self.window_manager = window_manager
+        self.logdir = logdir
+        self.processes = []
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(logdir, "xvfb.log"), "w")
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+             "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24"],
+            pass_fds=[write_end], stdout=log, stderr=log)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not report a display (see xvfb.log)")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        if window_manager == "openbox":
+            self._start_openbox()
+
+    def _start_openbox(self):
+        log = open(os.path.join(self.logdir, "openbox.log"), "w")
+        self.processes.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log))
+        # Running once it owns the root window's supporting-WM property.
+        wait_until("openbox to manage the screen",
+                   lambda: "window id" in self.run(
+                       ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 10)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+    def run(self, argv, check=True, binary=False):
+        result = subprocess.run(argv, env=self.env, capture_output=True, timeout=30)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout if binary else result.stdout.decode(errors="replace")
+
+    def start(self, argv, log_name):
+        log = open(os.path.join(self.logdir, log_name), "w")
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        return subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    # Input --------------------------------------------------------------
+
+    def xdotool(self, *args):
+        self.run(["xdotool", *map(str, args)])
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 30, *keys)
+
+    def type(self, text):
+        # "--" so that a leading minus is text, not an option.
+        self.xdotool("type", "--delay", 30, "--", text)
+
+    def bring_forward(self, window):
+        """What a user does to come back to a window."""
+        if self.window_manager == "openbox":
+            self.xdotool("windowactivate", "--sync", window)
+        else:
+            # No manager: nothing raises or focuses for us.
+            self.xdotool("windowraise", window)
+            self.xdotool("windowfocus", "--sync", window)
+        # Openbox echoes activations made in quick succession.
+        time.sleep(0.1)
+
+    def active_window(self):
+        if self.window_manager == "openbox":
+            out = self.run(["xdotool", "getactivewindow"], check=False)
+        else:
+            out = self.run(["xdotool", "getwindowfocus"], check=False)
+        return int(out) if out.strip().isdigit() else None
+
+    # Windows ------------------------------------------------------------
+
+    def windows_named(self, title):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                       check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title, timeout=10, exclude=()):
+        def probe():
+            found = [w for w in self.windows_named(title) if w not in exclude]
+            return found[0] if found else None
+        return wait_until(f'a window titled "{title}"', probe, timeout)
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window's client area on the screen."""
+        info = self.run(["xwininfo", "-id", str(window)])
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def transient_for(self, window):
+        out = self.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], check=False)
+        match = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(match.group(1), 16) if match else None
+
+    def request_close(self, window):
+        """What a window's close box does: send it WM_DELETE_WINDOW."""
+        _send_delete_window(self.name, window)
+
+    # Screen -------------------------------------------------------------
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path])
+        return Screen(path, self.run(["convert", path, "rgb:-"], binary=True), self.WIDTH)
+
+
+class Screen:
+    """The pixels of one screenshot."""
+
+    def __init__(self, path, rgb, width):
+        self.path = path
+        self.rgb = rgb
+        self.width = width
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.rgb[at:at + 3])
+
+    def rows(self, left, top, width, height):
+        """The bytes of a rectangle, row by row."""
+        return b"".join(self.rgb[3 * ((top + r) * self.width + left):
+                                 3 * ((top + r) * self.width + left + width)]
+                        for r in range(height))
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _send_delete_window(display_name, window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise Failure(f"cannot open display {display_name}")
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
