@@ -43,11 +43,17 @@ frmDisplay::frmDisplay()
         MakeHint(*this, "lblExpand", "Left mouse press, move, release for expanded region view.",
                  120, 960, 2655, 495);
     lblExpand->setWordWrap(true);
-    // The design width cuts two long coordinates short: widen to fit them.
-    const int needed =
+    // The design sizes were made for a smaller font: the caption and the
+    // widest coordinates would be cut short and the hint would wrap beyond
+    // its two lines. Grow both labels to what this font needs, keeping their
+    // places.
+    const int needed = std::max(
+        lblPosition->sizeHint().width(),
         lblPosition->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestPosition)) +
-        2 * lblPosition->margin() + 2;
+            2 * lblPosition->margin() + 2);
     lblPosition->resize(std::max(lblPosition->width(), needed), lblPosition->height());
+    const int width = std::max(lblExpand->width(), lblPosition->width());
+    lblExpand->resize(width, std::max(lblExpand->height(), lblExpand->heightForWidth(width)));
 }
 
 void frmDisplay::OnLoad() {

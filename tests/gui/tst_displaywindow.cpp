@@ -62,8 +62,14 @@ void DisplayWindowTest::runOpensMaximizedAndDraws() {
     QCOMPARE(d->lblPosition->text(), QString("Right mouse click for coordinates."));
     QCOMPARE(d->lblExpand->text(),
              QString("Left mouse press, move, release for expanded region view."));
+    // At their design places (120, 720 and 120, 960 twips), at least their
+    // design sizes, and large enough for the hint in this font.
     QCOMPARE(d->lblPosition->pos(), QPoint(8, 48));
-    QCOMPARE(d->lblExpand->geometry(), QRect(8, 64, 177, 33));
+    QCOMPARE(d->lblExpand->pos(), QPoint(8, 64));
+    QVERIFY(d->lblPosition->width() >= 177 && d->lblPosition->height() == 17);
+    QVERIFY(d->lblExpand->width() >= 177 && d->lblExpand->height() >= 33);
+    QVERIFY(d->lblExpand->heightForWidth(d->lblExpand->width()) <= d->lblExpand->height());
+    QVERIFY(d->lblPosition->sizeHint().width() <= d->lblPosition->width());
 
     // S = 500: a column every 1.92 pixels from 160, a row every 2.048 from 1024.
     // k = 5, j = 10: c = (-1.47, -1.44), |c|^2 = 4.23 > 4: n = 1, red 128.
