@@ -70,6 +70,9 @@ void Form::Show() {
         } else {
             show();
         }
+    } else if (windowState() & Qt::WindowMinimized) {
+        // Back to the state it had before, maximized or not.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     raise();
     activateWindow();

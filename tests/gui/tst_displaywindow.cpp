@@ -31,6 +31,7 @@ class DisplayWindowTest : public QObject {
         SetTexts({});
     }
 
+    void loadMaximizesAndDrawsNothing();
     void runOpensMaximizedAndDraws();
     void secondRunDrawsAgainWithoutClearing();
     void secondRunKeepsARestoredSize();
@@ -38,7 +39,24 @@ class DisplayWindowTest : public QObject {
     void badFieldIsReportedAndProgramGoesOn_data();
     void badFieldIsReportedAndProgramGoesOn();
     void closedParameterWindowKeepsTheTexts();
+    void errorReopensAClosedParameterWindow();
 };
+
+void DisplayWindowTest::loadMaximizesAndDrawsNothing() {
+    frmDisplay& d = frmDisplay::Instance();
+    QCOMPARE(d.size(), QSize(312, 213));  // 4680 x 3195 twips
+    QVERIFY(!d.IsLoaded());
+    d.Load();
+    QVERIFY(d.IsLoaded());
+    QCOMPARE(d.GetWindowState(), Form::WindowState::Maximized);
+    QVERIFY(!d.isVisible());
+    QVERIFY(!d.LastScale());
+    QVERIFY(!d.lblPosition->isVisibleTo(&d));
+    QVERIFY(!d.lblExpand->isVisibleTo(&d));
+    QImage blank(d.Picture().size(), QImage::Format_RGB32);
+    blank.fill(Background(d));
+    QVERIFY(d.Picture() == blank);
+}
 
 void DisplayWindowTest::runOpensMaximizedAndDraws() {
     QVERIFY(ActivateParameters());
@@ -230,6 +248,23 @@ void DisplayWindowTest::closedParameterWindowKeepsTheTexts() {
     QCOMPARE(RegionOf(*d), (Region{-1.0f, 1.5f, -1.5f, 1.5f}));
     QCOMPARE(d->LastScale(), (ScaleCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
     Parameters().Show();
+}
+
+// The box goes back to the window that holds the fields, even when the user
+// had closed it.
+void DisplayWindowTest::errorReopensAClosedParameterWindow() {
+    SetTexts({.steps = "10"});
+    QVERIFY(PressRun());
+    QVERIFY(ActivateParameters());
+    Parameters().txtYHigh->setText("x");
+    Parameters().close();
+    BoxCatcher catcher;
+    frmDisplay::Existing()->activateWindow();
+    QTRY_COMPARE(catcher.boxes().size(), std::size_t(1));
+    QVERIFY(catcher.boxes().front().text.contains("\"Y High\""));
+    QTRY_VERIFY(IsFocusWindow(Parameters()));
+    QVERIFY(Parameters().isVisible());
+    QCOMPARE(Parameters().txtYHigh->text(), QString("x"));
 }
 
 QTEST_MAIN(DisplayWindowTest)
