@@ -34,7 +34,7 @@ for _ in $(seq 100); do
 done
 export DISPLAY=:$(cat "$work/display")
 
-openbox --sm-disable 2>"$work/openbox.log" &
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
