@@ -27,10 +27,6 @@ void ActivationTracker::Forget(const Form* form) {
     }
 }
 
-Form* ActivationTracker::LastActivated() {
-    return instance_ != nullptr ? instance_->last_.data() : nullptr;
-}
-
 void ActivationTracker::FocusWindowChanged(QWindow* window) {
     Form* form = Form::FromWindow(window);
     if (form == nullptr || form == last_) {

@@ -23,9 +23,6 @@ class ActivationTracker : public QObject {
     // A closed form is no longer the last one activated.
     static void Forget(const Form* form);
 
-    // The form whose Activate ran last, if it is still open.
-    static Form* LastActivated();
-
   private:
     explicit ActivationTracker(QObject* parent);
     void FocusWindowChanged(QWindow* window);

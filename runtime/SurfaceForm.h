@@ -39,11 +39,10 @@ class SurfaceForm : public Form, public DrawingSurface {
     // What Cls fills with: the window's background colour.
     Colour BackColor() const;
 
-    // The picture (at least the client area; it only grows), the view of
-    // the last Scale, and the mapping it set.
+    // The picture (at least the client area; it only grows) and the view of
+    // the last Scale.
     const QImage& Picture() const { return image_; }
     std::optional<ScaleCorners> LastScale() const { return lastScale_; }
-    const PixelMapping& Mapping() const { return mapping_; }
 
   protected:
     SurfaceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,

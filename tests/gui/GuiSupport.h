@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRgb>
 #include <QString>
 #include <QTest>
@@ -109,6 +110,28 @@ inline void CloseDisplay() {
         d->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A picture test that fails keeps the picture it saw, next to the test.
+inline void KeepPictureIfFailed(const QImage& picture) {
+    if (!QTest::currentTestFailed() || picture.isNull()) {
+        return;
+    }
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag()) {
+        name += '-' + QString::fromLatin1(tag);
+    }
+    name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
+    const QString path = QCoreApplication::applicationName() + '-' + name + ".png";
+    if (picture.save(path)) {
+        qInfo("picture kept in %s", qPrintable(path));
+    }
+}
+
+inline void KeepDisplayPictureIfFailed() {
+    if (const frmDisplay* d = frmDisplay::Existing()) {
+        KeepPictureIfFailed(d->Picture());
+    }
 }
 
 inline QRgb PixelAt(const frmDisplay& d, int x, int y) {

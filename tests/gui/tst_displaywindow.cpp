@@ -26,6 +26,7 @@ class DisplayWindowTest : public QObject {
 
   private slots:
     void initTestCase() { StartProgramOnce(); }
+    void cleanup() { KeepDisplayPictureIfFailed(); }
     void init() {
         CloseDisplay();
         SetTexts({});

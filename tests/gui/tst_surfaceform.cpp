@@ -64,7 +64,10 @@ class SurfaceFormTest : public QObject {
         surface_->show();
         QVERIFY(WaitForFocus(*surface_));
     }
-    void cleanup() { surface_.reset(); }
+    void cleanup() {
+        KeepPictureIfFailed(surface_->Picture());
+        surface_.reset();
+    }
 
     void pointsLandOnTheirPixelOrAreDropped_data();
     void pointsLandOnTheirPixelOrAreDropped();

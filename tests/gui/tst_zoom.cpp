@@ -41,6 +41,7 @@ class ZoomTest : public QObject {
 
   private slots:
     void initTestCase() { StartProgramOnce(); }
+    void cleanup() { KeepDisplayPictureIfFailed(); }
     void init() { CloseDisplay(); }
 
     void dragZoomsToTheDraggedRegion();
