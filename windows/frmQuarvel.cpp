@@ -1,5 +1,7 @@
 #include "windows/frmQuarvel.h"
 
+#include <iterator>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
