@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "plotting/PlotOptions.h"
+#include "runtime/Single.h"
+
+namespace quarvel {
+
+// The outcome of a point inside the disc of radius 0.25; every other
+// outcome is its iteration count n, from 1 to N.
+inline constexpr Integer kDiscOutcome = -1;
+
+// A band of the grid: `columns` column values, each walked over the same
+// `rows` row values. The kernels require N >= 1 and every value at most
+// kBandValueLimit in magnitude: then no value of the iteration of a point
+// that has not escaped can leave the Single range, so no kernel can meet an
+// arithmetic error and each may run lanes ahead of the reference's order.
+struct BandInput {
+    const Single* xs = nullptr;
+    int columns = 0;
+    const Single* ys = nullptr;
+    int rows = 0;
+    Integer N = 1;
+};
+
+// With |x|, |y| <= 1e19 and |zr|, |zi| <= 2 (no escape yet), the next
+// state has parts below 1e19 + 8, whose squares and their sum stay below
+// 2.1e38 < 3.4e38, the Single maximum.
+inline constexpr Single kBandValueLimit = 1e19f;
+
+// What a kernel did besides its outcomes: the passes it ran (the updates
+// of z), summed over its points.
+struct BandWork {
+    std::uint64_t passes = 0;
+};
+
+// Writes the outcome of the point (xs[c], ys[r]) to outcomes[c * rows + r]
+// for the whole band. With detectCycles, a point whose state (zr, zi)
+// repeats bit for bit stops early with n = N.
+using BandKernel = BandWork (*)(const BandInput& band, Integer* outcomes, bool detectCycles);
+
+BandWork IterateBandScalar(const BandInput& band, Integer* outcomes, bool detectCycles);
+#if defined(__x86_64__)
+BandWork IterateBandSse2(const BandInput& band, Integer* outcomes, bool detectCycles);
+BandWork IterateBandAvx2(const BandInput& band, Integer* outcomes, bool detectCycles);
+#endif
+
+// The kernel of a band path (Scalar, Sse2 or Avx2); null for any other or
+// one the processor lacks.
+BandKernel KernelFor(PlotPath path);
+
+}  // namespace quarvel

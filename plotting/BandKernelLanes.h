@@ -1,0 +1,209 @@
+#pragma once
+
+// The vector kernel, written once over a set of lane operations V and
+// included by each vector unit's source inside its target region. It
+// includes nothing itself: what it uses is included before that region, so
+// no shared inline function is compiled for a vector unit the processor
+// running it may lack.
+//
+// V provides the lane count, the types F (Singles), I (32-bit integers and
+// masks, as many lanes as F) and X (the same lanes as doubles), and
+// Update: the two bracketed updates of z from a, b, zr, zi, x and y.
+
+namespace quarvel::lanes {
+
+// Limits from which points are checked every 8 passes rather than every 2.
+inline constexpr int kLongLimit = 64;
+// How often the repeat test runs, in passes.
+inline constexpr int kDetectEvery = 16;
+
+// Each group of lanes is one vector of Singles; several groups are advanced
+// in turn so that the long chain of one pass (square, widen, add, narrow)
+// of one group overlaps the others.
+template <class V>
+struct Group {
+    using F = typename V::F;
+    using I = typename V::I;
+    static constexpr int kLanes = V::kLanes;
+
+    F zr, zi;
+    I n;                   // passes run so far
+    I active;              // all ones while the lane still iterates
+    typename V::X x2, y2;  // the sample points, widened to doubles
+    // The repeat test: a state kept earlier in the orbit.
+    F keptZr, keptZi;
+    I keepAt;          // the count from which the next state is kept
+    int occupied = 0;  // lanes holding a point (one bit each)
+    alignas(64) int point[kLanes];
+    alignas(64) double x[kLanes];
+    alignas(64) double y[kLanes];
+    alignas(64) int count[kLanes];
+};
+
+// One pass of the iteration for every lane still active: the escape test,
+// then [a - b + x] and [2 * zr * zi + y] in double, rounded to Singles.
+// a, b and their sum are single-precision operations: the square of a
+// Single is exact in double, so rounding it once gives the bracketed value,
+// and a sum rounded through double and then to single is the single sum
+// (double has more than twice the bits of a Single).
+// The part of a group that changes every pass, held apart so that it can
+// live in registers while the passes run.
+template <class V>
+struct Running {
+    typename V::F zr, zi;
+    typename V::I n, active;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void Pass(Running<V>& r, const Group<V>& g, typename V::F four) {
+    using F = typename V::F;
+    using I = typename V::I;
+    const F a = V::Mul(r.zr, r.zr);
+    const F b = V::Mul(r.zi, r.zi);
+    const I escaped = V::Greater(V::Add(a, b), four);
+    const I stays = V::AndNot(escaped, r.active);
+    r.active = stays;
+    r.n = V::SubI(r.n, stays);
+
+    V::Update(a, b, r.zr, r.zi, g.x2, g.y2);
+}
+
+// Lanes whose point is done give their outcome and take the next point of
+// the queue; a lane the queue cannot fill any more stays empty.
+template <class V>
+inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, BandQueue& queue,
+                   Integer* outcomes, unsigned long long& passes) {
+    V::StoreI(g.count, g.n);
+    int fresh = 0;
+    for (int lane = 0; lane < V::kLanes; ++lane) {
+        const int bit = 1 << lane;
+        if (!(done & bit)) {
+            continue;
+        }
+        if (g.occupied & bit) {
+            const int n = g.count[lane] < N ? g.count[lane] : N;
+            outcomes[g.point[lane]] = static_cast<Integer>((cycled & bit) ? N : n);
+            passes += static_cast<unsigned long long>(n);
+        }
+        if (queue.Next(g.point[lane], g.x[lane], g.y[lane])) {
+            fresh |= bit;
+            g.occupied |= bit;
+        } else {
+            g.occupied &= ~bit;
+        }
+    }
+    const auto freshMask = V::FromBits(fresh);
+    const auto doneMask = V::FromBits(done);
+    g.zr = V::Clear(freshMask, g.zr);
+    g.zi = V::Clear(freshMask, g.zi);
+    g.n = V::AndNot(freshMask, g.n);
+    g.active = V::Or(V::AndNot(doneMask, g.active), freshMask);
+    // A fresh point keeps z0 = 0, whose test it has yet to pass: a state
+    // equal to it later closes a cycle through z0.
+    g.keptZr = V::Clear(freshMask, g.keptZr);
+    g.keptZi = V::Clear(freshMask, g.keptZi);
+    g.keepAt = V::Select(freshMask, V::SetI(firstKeep), g.keepAt);
+    g.x2 = V::LoadX(g.x);
+    g.y2 = V::LoadX(g.y);
+}
+
+// The whole band. Lanes are checked every kPasses passes (a lane whose point
+// ends within them idles until the check); a lane's count at a check is a
+// multiple of kPasses, since it runs exactly kPasses passes between two.
+//
+// With Detect, every kDetectEvery passes the check compares each active
+// lane's state with the one it kept, bit for bit, and keeps the current
+// state once the count has reached twice that of the kept one. A match
+// means the orbit is periodic, every state of the cycle has passed the
+// escape test, and the point can never escape. As the gaps between kept
+// states double, every cycle is found: one of length p as soon as a kept
+// state lies on it and the gap exceeds kDetectEvery * p.
+template <class V, int kGroups, int kPasses, bool Detect>
+unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
+    using F = typename V::F;
+    using I = typename V::I;
+    const F four = V::SetF(4.0f);
+    const I below = V::SetI(N - 1);
+    unsigned long long passes = 0;
+    const int all = (1 << V::kLanes) - 1;
+    constexpr int kChecksPerDetect = kDetectEvery > kPasses ? kDetectEvery / kPasses : 1;
+    int checks = 0;
+
+    Group<V> groups[kGroups];
+    for (auto& g : groups) {
+        g.zr = g.zi = g.keptZr = g.keptZi = V::SetF(0.0f);
+        g.n = g.active = g.keepAt = V::SetI(0);
+        for (int lane = 0; lane < V::kLanes; ++lane) {
+            g.point[lane] = 0;
+            g.x[lane] = g.y[lane] = 0.0;
+        }
+        Refill(g, all, 0, N, kPasses, queue, outcomes, passes);
+    }
+    for (;;) {
+        Running<V> running[kGroups];
+#pragma GCC unroll 8
+        for (int i = 0; i < kGroups; ++i) {
+            running[i] = {groups[i].zr, groups[i].zi, groups[i].n, groups[i].active};
+        }
+#pragma GCC unroll 16
+        for (int pass = 0; pass < kPasses; ++pass) {
+#pragma GCC unroll 8
+            for (int i = 0; i < kGroups; ++i) {
+                Pass(running[i], groups[i], four);
+            }
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < kGroups; ++i) {
+            groups[i].zr = running[i].zr;
+            groups[i].zi = running[i].zi;
+            groups[i].n = running[i].n;
+            groups[i].active = running[i].active;
+        }
+        int occupied = 0;
+        const bool detectNow = Detect && ++checks == kChecksPerDetect;
+        if (detectNow) {
+            checks = 0;
+        }
+        for (auto& g : groups) {
+            int cycled = 0;
+            if (detectNow) {
+                const I same = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
+                cycled = V::MoveMask(V::And(g.active, same)) & g.occupied;
+                const I keep = V::AndNot(V::GreaterI(g.keepAt, g.n), g.active);
+                g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
+                g.keptZi = V::SelectF(keep, g.zi, g.keptZi);
+                g.keepAt = V::Select(keep, V::AddI(g.n, g.n), g.keepAt);
+            }
+            // A lane that ran past the limit counts as reaching it: had it
+            // escaped after N passes, the outcome is N all the same.
+            const int limited = V::MoveMask(V::GreaterI(g.n, below));
+            const int done = g.occupied & (~V::MoveMask(g.active) | cycled | limited);
+            if (done) {
+                Refill(g, done, cycled, N, kPasses, queue, outcomes, passes);
+            }
+            occupied |= g.occupied;
+        }
+        if (!occupied) {
+            return passes;
+        }
+    }
+}
+
+// A band with the check interval that suits its limit: long intervals
+// cost a few idle passes per point, short ones a check every few passes.
+template <class V, int kGroups>
+BandWork IterateBand(const BandInput& band, Integer* outcomes, bool detectCycles) {
+    BandQueue queue(band, outcomes);
+    BandWork work;
+    const int N = band.N;
+    if (N >= kLongLimit) {
+        work.passes = detectCycles ? IterateLanes<V, kGroups, 8, true>(queue, N, outcomes)
+                                   : IterateLanes<V, kGroups, 8, false>(queue, N, outcomes);
+    } else {
+        work.passes = detectCycles ? IterateLanes<V, kGroups, 2, true>(queue, N, outcomes)
+                                   : IterateLanes<V, kGroups, 2, false>(queue, N, outcomes);
+    }
+    return work;
+}
+
+}  // namespace quarvel::lanes

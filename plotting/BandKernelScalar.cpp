@@ -1,0 +1,74 @@
+// The portable kernel: one point at a time, the reference arithmetic
+// without its error checks (the band's bounds rule the errors out).
+#include <bit>
+#include <cstdint>
+
+#include "plotting/BandKernel.h"
+#include "plotting/BandQueue.h"
+
+namespace quarvel {
+
+namespace {
+
+// The iteration count of one point, and the passes it ran to know it.
+template <bool Detect>
+Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
+    Single zr = 0;
+    Single zi = 0;
+    // The state kept for the repeat test: z after 1, 2, 4, 8 ... passes.
+    std::uint32_t keptZr = 0;
+    std::uint32_t keptZi = 0;
+    int keepAt = 1;
+    int n = 0;
+    while (n < N) {
+        // The squares of Singles are exact in double, so rounding them (and
+        // their sum: double has more than twice the bits) once in single
+        // precision gives the same Singles.
+        const Single a = zr * zr;
+        const Single b = zi * zi;
+        if (a + b > 4.0f) {
+            break;
+        }
+        const Single nextZr = static_cast<Single>(static_cast<double>(a) - b + x);
+        zi = static_cast<Single>(2.0 * zr * zi + y);
+        zr = nextZr;
+        ++n;
+        if constexpr (Detect) {
+            const std::uint32_t bitsZr = std::bit_cast<std::uint32_t>(zr);
+            const std::uint32_t bitsZi = std::bit_cast<std::uint32_t>(zi);
+            if (bitsZr == keptZr && bitsZi == keptZi) {
+                // Every state of the cycle has passed the escape test.
+                passes += static_cast<std::uint64_t>(n);
+                return static_cast<Integer>(N);
+            }
+            if (n == keepAt) {
+                keptZr = bitsZr;
+                keptZi = bitsZi;
+                keepAt *= 2;
+            }
+        }
+    }
+    passes += static_cast<std::uint64_t>(n);
+    return static_cast<Integer>(n);
+}
+
+template <bool Detect>
+BandWork IterateAll(const BandInput& band, Integer* outcomes) {
+    BandWork work;
+    BandQueue queue(band, outcomes);
+    int point = 0;
+    double x = 0;
+    double y = 0;
+    while (queue.Next(point, x, y)) {
+        outcomes[point] = IterateOne<Detect>(x, y, band.N, work.passes);
+    }
+    return work;
+}
+
+}  // namespace
+
+BandWork IterateBandScalar(const BandInput& band, Integer* outcomes, bool detectCycles) {
+    return detectCycles ? IterateAll<true>(band, outcomes) : IterateAll<false>(band, outcomes);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,84 @@
+// The baseline vector kernel: SSE2, which every x86-64 processor has,
+// 4 Singles per vector.
+#if defined(__x86_64__)
+
+#include <emmintrin.h>
+
+#include "plotting/BandKernel.h"
+#include "plotting/BandQueue.h"
+
+namespace quarvel {
+
+namespace {
+
+struct Sse2 {
+    static constexpr int kLanes = 4;
+    using F = __m128;
+    using D = __m128d;
+    using I = __m128i;
+
+    static F SetF(float v) { return _mm_set1_ps(v); }
+    static I SetI(int v) { return _mm_set1_epi32(v); }
+    static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F Add(F a, F b) { return _mm_add_ps(a, b); }
+    static I Greater(F a, F b) { return _mm_castps_si128(_mm_cmpgt_ps(a, b)); }
+    static I GreaterI(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+    static I EqualBits(F a, F b) {
+        return _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+    }
+    static I And(I a, I b) { return _mm_and_si128(a, b); }
+    static I AndNot(I mask, I v) { return _mm_andnot_si128(mask, v); }
+    static I Or(I a, I b) { return _mm_or_si128(a, b); }
+    static I SubI(I a, I b) { return _mm_sub_epi32(a, b); }
+    static I AddI(I a, I b) { return _mm_add_epi32(a, b); }
+    static F Clear(I mask, F v) { return _mm_andnot_ps(_mm_castsi128_ps(mask), v); }
+    static I Select(I mask, I yes, I no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    }
+    static F SelectF(I mask, F yes, F no) {
+        return _mm_castsi128_ps(Select(mask, _mm_castps_si128(yes), _mm_castps_si128(no)));
+    }
+    static int MoveMask(I m) { return _mm_movemask_ps(_mm_castsi128_ps(m)); }
+    static I FromBits(int bits) {
+        const I lane = _mm_setr_epi32(1, 2, 4, 8);
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lane), lane);
+    }
+    static void StoreI(int* to, I v) { _mm_store_si128(reinterpret_cast<__m128i*>(to), v); }
+
+    struct X {
+        D low, high;
+    };
+    static X LoadX(const double* p) { return {_mm_load_pd(p), _mm_load_pd(p + 2)}; }
+
+    // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
+    // formed there and rounded to the nearest Single (the program never
+    // changes the rounding mode). Doubling a Single is exact, and so is the
+    // double product of two Singles, so 2 * zr * zi may double zr first.
+    static void Update(F a, F b, F& zr, F& zi, const X& x, const X& y) {
+        const F twice = _mm_mul_ps(zr, _mm_set1_ps(2.0f));
+        const D pLow = _mm_mul_pd(_mm_cvtps_pd(twice), _mm_cvtps_pd(zi));
+        const D pHigh = _mm_mul_pd(_mm_cvtps_pd(High(twice)), _mm_cvtps_pd(High(zi)));
+        const D dLow = _mm_sub_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b));
+        const D dHigh = _mm_sub_pd(_mm_cvtps_pd(High(a)), _mm_cvtps_pd(High(b)));
+        zr = Join(_mm_add_pd(dLow, x.low), _mm_add_pd(dHigh, x.high));
+        zi = Join(_mm_add_pd(pLow, y.low), _mm_add_pd(pHigh, y.high));
+    }
+    static F High(F v) { return _mm_movehl_ps(v, v); }
+    static F Join(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+};
+
+}  // namespace
+
+}  // namespace quarvel
+
+#include "plotting/BandKernelLanes.h"
+
+namespace quarvel {
+
+BandWork IterateBandSse2(const BandInput& band, Integer* outcomes, bool detectCycles) {
+    return lanes::IterateBand<Sse2, 3>(band, outcomes, detectCycles);
+}
+
+}  // namespace quarvel
+
+#endif  // __x86_64__

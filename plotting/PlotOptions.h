@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quarvel {
+
+// How a plot computes its sample points. Every choice paints the same calls;
+// they differ in speed only. Automatic takes the best vector unit the
+// processor has and all of its cores.
+enum class PlotPath {
+    Automatic,  // the fastest path the processor offers (Avx2, else Sse2, else Scalar)
+    Plain,      // one point at a time on the calling thread: the reference arithmetic
+    Scalar,     // the band engine with its portable one-point kernel
+    Sse2,       // the band engine, 4 lanes per vector (x86-64 baseline)
+    Avx2,       // the band engine, 8 lanes per vector
+};
+
+const char* PlotPathName(PlotPath path);
+// Whether this processor can run a path (Automatic, Plain and Scalar
+// always can).
+bool PathAvailable(PlotPath path);
+// What Automatic runs on this processor.
+PlotPath BestPath();
+
+struct PlotOptions {
+    PlotPath path = PlotPath::Automatic;
+    // Threads that compute, the calling thread included; 0 means every
+    // processor the program may run on.
+    int threads = 0;
+    // Stop iterating a point once its state repeats exactly: it can then
+    // never escape. Changes no paint call; the plain path never does it.
+    bool detectCycles = true;
+};
+
+// What a plot did, for the bench and the tests.
+struct PlotStats {
+    PlotPath path = PlotPath::Plain;  // the path that ran
+    int threads = 1;                  // threads that computed, the caller included
+    std::uint64_t passes = 0;         // the updates of z run, over all points
+};
+
+}  // namespace quarvel
