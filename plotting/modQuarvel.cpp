@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "plotting/BandPlotter.h"
 #include "plotting/SamplePoint.h"
 #include "plotting/ViewFit.h"
 #include "plotting/Walk.h"
+#include "plotting/WorkerPool.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RuntimeError.h"
 
@@ -29,10 +31,29 @@ void ThrowIfOverflows(const Walk& walk) {
     }
 }
 
+// One point at a time, each painted as soon as it is known: the reference.
+PlotStats PlotPlain(DrawingSurface& surface, const Walk& columns, const Walk& rows, Integer N) {
+    PlotStats stats;
+    for (const Single x : columns.values) {
+        for (const Single y : rows.values) {
+            const PointOutcome outcome = SamplePoint(x, y, N);
+            PaintOutcome(surface, x, y, outcome, N);
+            if (!outcome.inDisc && outcome.n > 0) {
+                stats.passes += static_cast<std::uint64_t>(outcome.n);
+            }
+        }
+        // The counter's next addition is where an overflow arises.
+        ThrowIfOverflows(rows);
+        surface.ColumnDone();
+    }
+    ThrowIfOverflows(columns);
+    return stats;
+}
+
 }  // namespace
 
 void PlotRegion(DrawingSurface& surface, const ParameterFields& fields, Single XLow, Single XHigh,
-                Single YLow, Single YHigh) {
+                Single YLow, Single YHigh, const PlotOptions& options, PlotStats* stats) {
     const ViewCorners view = FitView(XLow, XHigh, YLow, YHigh);
     surface.Scale(view.x1, view.y1, view.x2, view.y2);
 
@@ -51,15 +72,22 @@ void PlotRegion(DrawingSurface& surface, const ParameterFields& fields, Single X
     const Walk rows = Walk::Counted(YLow, YHigh, dy);
     RefuseEndlessWalk(rows, "y", S);
 
-    for (const Single x : columns.values) {
-        for (const Single y : rows.values) {
-            PaintOutcome(surface, x, y, SamplePoint(x, y, N), N);
-        }
-        // The counter's next addition is where an overflow arises.
-        ThrowIfOverflows(rows);
-        surface.ColumnDone();
+    PlotPath path = options.path;
+    if (path == PlotPath::Automatic || !PathAvailable(path)) {
+        path = BestPath();
     }
-    ThrowIfOverflows(columns);
+    PlotStats result;
+    if (path != PlotPath::Plain && BandsCanPlot(columns, rows, N)) {
+        const int threads = options.threads > 0 ? options.threads : AvailableProcessors();
+        result =
+            PlotBands(surface, columns, rows, N, KernelFor(path), threads, options.detectCycles);
+        result.path = path;
+    } else {
+        result = PlotPlain(surface, columns, rows, N);
+    }
+    if (stats) {
+        *stats = result;
+    }
 }
 
 }  // namespace quarvel
