@@ -6,7 +6,8 @@
 // checks that the call ends with the picture or with a documented error
 // (5, 6, 11, 13), and that the calls it made have the shape of a plot: one
 // view centred on the region and four thirds as wide as high, then columns
-// of points inside the region in walking order, coloured by the rules.
+// of points inside the region in walking order, coloured by the rules. The
+// fast paths must give exactly the calls and the error of the plain path.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "plotting/PlotOptions.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/Colour.h"
 #include "runtime/Conversions.h"
@@ -242,9 +244,66 @@ void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
     CheckPoints(run, r, input);
 }
 
-void PlainPlot(RecordingSurface& surface, const FixedFields& fields, Single xLow, Single xHigh,
-               Single yLow, Single yHigh) {
-    quarvel::PlotRegion(surface, fields, xLow, xHigh, yLow, yHigh);
+// One plot with the given options.
+struct Plotter {
+    quarvel::PlotOptions options;
+    void operator()(RecordingSurface& surface, const FixedFields& fields, Single xLow, Single xHigh,
+                    Single yLow, Single yHigh) const {
+        quarvel::PlotRegion(surface, fields, xLow, xHigh, yLow, yHigh, options);
+    }
+};
+
+std::string Describe(const quarvel::PlotOptions& options) {
+    return std::string(quarvel::PlotPathName(options.path)) + ", " +
+           std::to_string(options.threads) + " threads" +
+           (options.detectCycles ? ", repeat test" : "");
+}
+
+// Besides the automatic choice, each input also runs one more band path,
+// thread count and repeat-test setting, taken from the input's bytes: over
+// many inputs every combination the processor offers comes up.
+quarvel::PlotOptions VariantFor(std::string_view input) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : input) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    std::vector<quarvel::PlotPath> paths;
+    for (const auto path :
+         {quarvel::PlotPath::Scalar, quarvel::PlotPath::Sse2, quarvel::PlotPath::Avx2}) {
+        if (quarvel::PathAvailable(path)) {
+            paths.push_back(path);
+        }
+    }
+    static constexpr std::array<int, 4> kThreads = {1, 2, 3, 7};
+    quarvel::PlotOptions options;
+    options.path = paths[hash % paths.size()];
+    options.threads = kThreads[(hash >> 8) % kThreads.size()];
+    options.detectCycles = ((hash >> 16) & 1) != 0;
+    return options;
+}
+
+// The same calls in the same order, and the same error after them.
+void CheckSame(const Outcome& plain, const Outcome& fast, const quarvel::PlotOptions& options,
+               std::string_view input) {
+    const std::string where = " (" + Describe(options) + " against plain)";
+    if (plain.calls.size() != fast.calls.size()) {
+        Fail("a different number of calls: " + std::to_string(fast.calls.size()) + " for " +
+                 std::to_string(plain.calls.size()) + where,
+             input);
+    }
+    for (std::size_t i = 0; i < plain.calls.size(); ++i) {
+        if (!(plain.calls[i] == fast.calls[i])) {
+            Fail("call " + std::to_string(i) + " differs: " + fast.calls[i].toString() + " for " +
+                     plain.calls[i].toString() + where,
+                 input);
+        }
+    }
+    if (plain.error.has_value() != fast.error.has_value() ||
+        (plain.error && (plain.error->number() != fast.error->number() ||
+                         plain.error->detail() != fast.error->detail() ||
+                         plain.error->fieldLabel() != fast.error->fieldLabel()))) {
+        Fail("a different error" + where, input);
+    }
 }
 
 }  // namespace
@@ -269,7 +328,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Region region{values[0], values[1], values[2], values[3]};
     const FixedFields fields(texts.iterations, texts.steps);
 
-    const Outcome plain = Run(PlainPlot, region, fields, input);
+    quarvel::PlotOptions plainOptions;
+    plainOptions.path = quarvel::PlotPath::Plain;
+    const Outcome plain = Run(Plotter{plainOptions}, region, fields, input);
     CheckPlot(plain, region, fields, input);
+
+    for (const quarvel::PlotOptions& options : {quarvel::PlotOptions{}, VariantFor(input)}) {
+        CheckSame(plain, Run(Plotter{options}, region, fields, input), options, input);
+    }
     return 0;
 }
