@@ -53,7 +53,14 @@ struct Avx2 {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lane), lane);
     }
     static void StoreI(int* to, I v) { _mm_store_si128(reinterpret_cast<__m128i*>(to), v); }
-    static X LoadX(const double* p) { return _mm256_load_pd(p); }
+    static X SetX(double v) { return _mm256_set1_pd(v); }
+    // Within the register: a wide load of values just stored one by one
+    // would wait for them to reach the cache.
+    static void SetLane(X& v, int lane, double value) {
+        const __m256i which =
+            _mm256_cmpeq_epi64(_mm256_set1_epi64x(lane), _mm256_setr_epi64x(0, 1, 2, 3));
+        v = _mm256_blendv_pd(v, _mm256_set1_pd(value), _mm256_castsi256_pd(which));
+    }
 
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
     // formed there and rounded to the nearest Single (the program never

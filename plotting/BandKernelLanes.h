@@ -12,8 +12,8 @@
 
 namespace quarvel::lanes {
 
-// Limits from which points are checked every 8 passes rather than every 2.
-inline constexpr int kLongLimit = 64;
+// Limits from which points are checked every 8 passes rather than every 4.
+inline constexpr int kLongLimit = 256;
 // How often the repeat test runs, in passes.
 inline constexpr int kDetectEvery = 16;
 
@@ -27,16 +27,14 @@ struct Group {
     static constexpr int kLanes = V::kLanes;
 
     F zr, zi;
-    I n;                   // passes run so far
-    I active;              // all ones while the lane still iterates
-    typename V::X x2, y2;  // the sample points, widened to doubles
+    I n;                 // passes run so far
+    I active;            // all ones while the lane still iterates
+    typename V::X x, y;  // the sample points, as doubles
     // The repeat test: a state kept earlier in the orbit.
     F keptZr, keptZi;
     I keepAt;          // the count from which the next state is kept
     int occupied = 0;  // lanes holding a point (one bit each)
     alignas(64) int point[kLanes];
-    alignas(64) double x[kLanes];
-    alignas(64) double y[kLanes];
     alignas(64) int count[kLanes];
 };
 
@@ -65,7 +63,7 @@ template <class V>
     r.active = stays;
     r.n = V::SubI(r.n, stays);
 
-    V::Update(a, b, r.zr, r.zi, g.x2, g.y2);
+    V::Update(a, b, r.zr, r.zi, g.x, g.y);
 }
 
 // Lanes whose point is done give their outcome and take the next point of
@@ -75,17 +73,19 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
                    Integer* outcomes, unsigned long long& passes) {
     V::StoreI(g.count, g.n);
     int fresh = 0;
-    for (int lane = 0; lane < V::kLanes; ++lane) {
+    for (int left = done; left != 0; left &= left - 1) {
+        const int lane = __builtin_ctz(static_cast<unsigned>(left));
         const int bit = 1 << lane;
-        if (!(done & bit)) {
-            continue;
-        }
         if (g.occupied & bit) {
             const int n = g.count[lane] < N ? g.count[lane] : N;
             outcomes[g.point[lane]] = static_cast<Integer>((cycled & bit) ? N : n);
             passes += static_cast<unsigned long long>(n);
         }
-        if (queue.Next(g.point[lane], g.x[lane], g.y[lane])) {
+        double x = 0;
+        double y = 0;
+        if (queue.Next(g.point[lane], x, y)) {
+            V::SetLane(g.x, lane, x);
+            V::SetLane(g.y, lane, y);
             fresh |= bit;
             g.occupied |= bit;
         } else {
@@ -103,8 +103,21 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
     g.keptZr = V::Clear(freshMask, g.keptZr);
     g.keptZi = V::Clear(freshMask, g.keptZi);
     g.keepAt = V::Select(freshMask, V::SetI(firstKeep), g.keepAt);
-    g.x2 = V::LoadX(g.x);
-    g.y2 = V::LoadX(g.y);
+}
+
+// The repeat test of a group: the active lanes whose state equals the one
+// they kept, bit for bit; lanes whose count has reached the mark keep their
+// current state and double the mark.
+template <class V>
+inline int TestRepeats(Group<V>& g) {
+    using I = typename V::I;
+    const I same = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
+    const int cycled = V::MoveMask(V::And(g.active, same)) & g.occupied;
+    const I keep = V::AndNot(V::GreaterI(g.keepAt, g.n), g.active);
+    g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
+    g.keptZi = V::SelectF(keep, g.zi, g.keptZi);
+    g.keepAt = V::Select(keep, V::AddI(g.n, g.n), g.keepAt);
+    return cycled;
 }
 
 // The whole band. Lanes are checked every kPasses passes (a lane whose point
@@ -133,9 +146,9 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
     for (auto& g : groups) {
         g.zr = g.zi = g.keptZr = g.keptZi = V::SetF(0.0f);
         g.n = g.active = g.keepAt = V::SetI(0);
+        g.x = g.y = V::SetX(0.0);
         for (int lane = 0; lane < V::kLanes; ++lane) {
             g.point[lane] = 0;
-            g.x[lane] = g.y[lane] = 0.0;
         }
         Refill(g, all, 0, N, kPasses, queue, outcomes, passes);
     }
@@ -159,27 +172,24 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
             groups[i].n = running[i].n;
             groups[i].active = running[i].active;
         }
-        int occupied = 0;
-        const bool detectNow = Detect && ++checks == kChecksPerDetect;
-        if (detectNow) {
-            checks = 0;
-        }
-        for (auto& g : groups) {
-            int cycled = 0;
-            if (detectNow) {
-                const I same = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
-                cycled = V::MoveMask(V::And(g.active, same)) & g.occupied;
-                const I keep = V::AndNot(V::GreaterI(g.keepAt, g.n), g.active);
-                g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
-                g.keptZi = V::SelectF(keep, g.zi, g.keptZi);
-                g.keepAt = V::Select(keep, V::AddI(g.n, g.n), g.keepAt);
+        int cycled[kGroups] = {};
+        if constexpr (Detect) {
+            if (++checks == kChecksPerDetect) {
+                checks = 0;
+                for (int i = 0; i < kGroups; ++i) {
+                    cycled[i] = TestRepeats(groups[i]);
+                }
             }
+        }
+        int occupied = 0;
+        for (int i = 0; i < kGroups; ++i) {
+            Group<V>& g = groups[i];
             // A lane that ran past the limit counts as reaching it: had it
             // escaped after N passes, the outcome is N all the same.
             const int limited = V::MoveMask(V::GreaterI(g.n, below));
-            const int done = g.occupied & (~V::MoveMask(g.active) | cycled | limited);
+            const int done = g.occupied & (~V::MoveMask(g.active) | cycled[i] | limited);
             if (done) {
-                Refill(g, done, cycled, N, kPasses, queue, outcomes, passes);
+                Refill(g, done, cycled[i], N, kPasses, queue, outcomes, passes);
             }
             occupied |= g.occupied;
         }
@@ -200,8 +210,8 @@ BandWork IterateBand(const BandInput& band, Integer* outcomes, bool detectCycles
         work.passes = detectCycles ? IterateLanes<V, kGroups, 8, true>(queue, N, outcomes)
                                    : IterateLanes<V, kGroups, 8, false>(queue, N, outcomes);
     } else {
-        work.passes = detectCycles ? IterateLanes<V, kGroups, 2, true>(queue, N, outcomes)
-                                   : IterateLanes<V, kGroups, 2, false>(queue, N, outcomes);
+        work.passes = detectCycles ? IterateLanes<V, kGroups, 4, true>(queue, N, outcomes)
+                                   : IterateLanes<V, kGroups, 4, false>(queue, N, outcomes);
     }
     return work;
 }

@@ -48,7 +48,14 @@ struct Sse2 {
     struct X {
         D low, high;
     };
-    static X LoadX(const double* p) { return {_mm_load_pd(p), _mm_load_pd(p + 2)}; }
+    static X SetX(double v) { return {_mm_set1_pd(v), _mm_set1_pd(v)}; }
+    // Within the registers: a wide load of values just stored one by one
+    // would wait for them to reach the cache.
+    static void SetLane(X& v, int lane, double value) {
+        D& half = lane < 2 ? v.low : v.high;
+        half = (lane & 1) ? _mm_unpacklo_pd(half, _mm_set_sd(value))
+                          : _mm_move_sd(half, _mm_set_sd(value));
+    }
 
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
     // formed there and rounded to the nearest Single (the program never

@@ -22,6 +22,11 @@ constexpr int kPointsPerBand = 8192;
 constexpr int kBandsPerThread = 8;
 // Bands computed ahead of painting, per computing thread: the memory held.
 constexpr int kSlotsPerThread = 4;
+// The repeat test runs from this limit on. Below it few points can be
+// found repeating before they reach the limit anyway, and the test was
+// measured to cost more than it spares (at N = 100 it spares 7% of the
+// passes and costs 7%; at N = 200 it spares 25% and gains 6%).
+constexpr int kRepeatTestFromLimit = 128;
 
 bool WithinLimit(const Walk& walk) {
     return std::all_of(walk.values.begin(), walk.values.end(),
@@ -38,7 +43,7 @@ class BandJob {
           rows_(rows.values),
           N_(N),
           kernel_(kernel),
-          detectCycles_(detectCycles) {
+          detectCycles_(detectCycles && N >= kRepeatTestFromLimit) {
         const int columnCount = static_cast<int>(columns_.size());
         const int rowCount = static_cast<int>(rows_.size());
         int perBand = std::max(1, kPointsPerBand / rowCount);

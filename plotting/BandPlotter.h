@@ -15,7 +15,8 @@ bool BandsCanPlot(const Walk& columns, const Walk& rows, Integer N);
 // column, with ColumnDone after each column, computing bands of columns
 // ahead on up to `threads` threads (the calling thread among them). The
 // calling thread paints; it waits for the band it is to paint next, or
-// computes one itself meanwhile. Requires BandsCanPlot.
+// computes one itself meanwhile. The repeat test (detectCycles) is left
+// out for small limits, where it does not pay. Requires BandsCanPlot.
 PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& rows, Integer N,
                     BandKernel kernel, int threads, bool detectCycles);
 

@@ -24,9 +24,11 @@ class BandQueue {
                 row_ = 0;
                 ++column_;
             }
-            // The radius is rooted in double as the reference does: comparing
-            // the squared sum with 0.0625 differs at the largest doubles below it.
-            if (std::sqrt(px * px + py * py) < 0.25) {
+            // The radius is rooted in double as the reference does. It is at
+            // least |x| and at least |y| (the root of a square of a Single is
+            // exact, and rounding keeps the order), so most points need no root.
+            if (std::fabs(px) < 0.25 && std::fabs(py) < 0.25 &&
+                std::sqrt(px * px + py * py) < 0.25) {
                 outcomes_[index] = kDiscOutcome;
                 continue;
             }
