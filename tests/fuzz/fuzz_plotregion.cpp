@@ -38,21 +38,33 @@ using quarvel::testing::SurfaceCall;
 using Kind = quarvel::testing::SurfaceCall::Kind;
 
 // A run stays quick: counts that convert but are large are brought into
-// these bounds. Negative counts paint little or nothing and stay as typed;
-// texts that do not convert stay as typed, since their errors are the point.
-constexpr int kMaxIterations = 48;
+// bounds. Negative counts paint little or nothing and stay as typed; texts
+// that do not convert stay as typed, since their errors are the point. The
+// iteration limit may grow as the grid shrinks (to reach the long orbits and
+// the repeat test of the band paths), within a budget of passes.
 constexpr int kMaxSteps = 24;
+constexpr int kPassBudget = 120'000;
+
+std::optional<int> Converted(const std::string& text) {
+    try {
+        return quarvel::TextToInteger(text);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
 
 std::string Bounded(const std::string& text, int highest) {
-    try {
-        const int value = quarvel::TextToInteger(text);
-        if (value <= highest) {
-            return text;
-        }
-        return std::to_string(value % (highest + 1));
-    } catch (const RuntimeError&) {
+    const auto value = Converted(text);
+    if (!value || *value <= highest) {
         return text;
     }
+    return std::to_string(*value % (highest + 1));
+}
+
+std::string BoundedIterations(const std::string& iterations, const std::string& steps) {
+    const auto s = Converted(steps);
+    const int side = s && *s > 0 ? *s + 2 : 1;  // a walk gives about S + 1 values
+    return Bounded(iterations, std::max(48, kPassBudget / (side * side)));
 }
 
 struct Input {
@@ -73,9 +85,8 @@ Input Split(std::string_view bytes) {
             lines[line] += c;
         }
     }
-    return {{lines[0], lines[1], lines[2], lines[3]},
-            Bounded(lines[4], kMaxIterations),
-            Bounded(lines[5], kMaxSteps)};
+    const std::string steps = Bounded(lines[5], kMaxSteps);
+    return {{lines[0], lines[1], lines[2], lines[3]}, BoundedIterations(lines[4], steps), steps};
 }
 
 struct Region {
@@ -205,15 +216,6 @@ void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
     }
 }
 
-bool Converts(const std::string& text) {
-    try {
-        static_cast<void>(quarvel::TextToInteger(text));
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
                std::string_view input) {
     if (run.calls.empty()) {
@@ -229,7 +231,7 @@ void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
     }
     CheckView(run.calls.front(), r, input);
     if (run.error && run.error->hasField()) {
-        const bool iterationsConvert = Converts(fields.iterations);
+        const bool iterationsConvert = Converted(fields.iterations).has_value();
         const std::string expected = iterationsConvert ? "Steps" : "Iterations";
         if (run.error->fieldLabel() != expected || run.calls.size() != 1) {
             Fail("a field error out of order, or after painting: " + run.error->fieldLabel(),
