@@ -20,6 +20,10 @@ constexpr int kPointsPerBand = 8192;
 // Bands per computing thread at least, where the grid has that many
 // columns, so that uneven bands still keep every thread busy.
 constexpr int kBandsPerThread = 8;
+// The least work of a band, counted as points times the limit (the most
+// passes they can take): below it, handing the band to another thread costs
+// more than it spares.
+constexpr long long kLeastBandWork = 1 << 18;
 // Bands computed ahead of painting, per computing thread: the memory held.
 constexpr int kSlotsPerThread = 4;
 // The repeat test runs from this limit on. Below it few points can be
@@ -37,6 +41,8 @@ bool WithinLimit(const Walk& walk) {
 // into a ring of slots, painted in order by the calling thread.
 class BandJob {
   public:
+    // threads: those asked for, or 0 for as many as the grid is worth on
+    // this machine.
     BandJob(const Walk& columns, const Walk& rows, Integer N, BandKernel kernel, int threads,
             bool detectCycles)
         : columns_(columns.values),
@@ -46,11 +52,25 @@ class BandJob {
           detectCycles_(detectCycles && N >= kRepeatTestFromLimit) {
         const int columnCount = static_cast<int>(columns_.size());
         const int rowCount = static_cast<int>(rows_.size());
+        const bool automatic = threads <= 0;
+        if (automatic) {
+            threads = AvailableProcessors();
+        }
         int perBand = std::max(1, kPointsPerBand / rowCount);
         perBand = std::min(perBand, std::max(1, columnCount / (kBandsPerThread * threads)));
+        if (automatic) {
+            // A band worth less than its hand-over is made wider: a small
+            // grid is one band, computed by the calling thread alone.
+            const long long columnWork = static_cast<long long>(rowCount) * N;
+            const long long least = (kLeastBandWork + columnWork - 1) / columnWork;
+            perBand = static_cast<int>(std::max<long long>(perBand, least));
+        }
+        perBand = std::min(perBand, columnCount);
         columnsPerBand_ = perBand;
         bands_ = (columnCount + perBand - 1) / perBand;
-        slots_ = std::min(bands_, kSlotsPerThread * threads);
+        threads_ = std::min(threads, bands_);
+        pointsPerSlot_ = static_cast<std::size_t>(perBand) * static_cast<std::size_t>(rowCount);
+        slots_ = std::min(bands_, kSlotsPerThread * threads_);
         pointsPerSlot_ = static_cast<std::size_t>(perBand) * static_cast<std::size_t>(rowCount);
         outcomes_.resize(pointsPerSlot_ * static_cast<std::size_t>(slots_));
         readyBand_.assign(static_cast<std::size_t>(slots_), -1);
@@ -89,6 +109,8 @@ class BandJob {
     }
 
     std::uint64_t Passes() const { return passes_.load(); }
+    // The threads worth using on this grid (at most one per band).
+    int Threads() const { return threads_; }
 
   private:
     // The next band, when its slot is free: the slot of the band `slots_`
@@ -177,6 +199,7 @@ class BandJob {
     const bool detectCycles_;
     int columnsPerBand_ = 1;
     int bands_ = 0;
+    int threads_ = 1;
     int slots_ = 1;
     std::size_t pointsPerSlot_ = 0;
     std::vector<Integer> outcomes_;  // slot by slot; a slot is written only by its claimer
@@ -206,15 +229,11 @@ bool BandsCanPlot(const Walk& columns, const Walk& rows, Integer N) {
 
 PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& rows, Integer N,
                     BandKernel kernel, int threads, bool detectCycles) {
-    threads = std::max(1, threads);
+    BandJob job(columns, rows, N, kernel, threads, detectCycles);
     WorkerPool& pool = WorkerPool::Shared();
     // The pool is busy only when a plot runs inside another (or on another
     // thread); this one then computes alone.
-    const bool helped = threads > 1 && pool.TryAcquire();
-    if (!helped) {
-        threads = 1;
-    }
-    BandJob job(columns, rows, N, kernel, threads, detectCycles);
+    const bool helped = job.Threads() > 1 && pool.TryAcquire();
     // However painting ends, the helpers stop claiming and are waited for
     // before the job they work on goes away.
     struct Finish {
@@ -232,12 +251,12 @@ PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& ro
     {
         Finish finish{job, pool, helped};
         if (helped) {
-            pool.Start(threads - 1, &BandJob::Help, &job);
+            pool.Start(job.Threads() - 1, &BandJob::Help, &job);
         }
         job.Paint(surface);
     }
     PlotStats stats;
-    stats.threads = threads;
+    stats.threads = helped ? job.Threads() : 1;
     stats.passes = job.Passes();
     return stats;
 }

@@ -24,8 +24,10 @@ PlotPath BestPath();
 
 struct PlotOptions {
     PlotPath path = PlotPath::Automatic;
-    // Threads that compute, the calling thread included; 0 means every
-    // processor the program may run on.
+    // Threads that compute, the calling thread included, at most one per
+    // band of columns; 0: as many as the grid is worth, up to every
+    // processor the program may run on (a small grid runs on the calling
+    // thread alone).
     int threads = 0;
     // Stop iterating a point once its state repeats exactly: it can then
     // never escape. Changes no paint call; the plain path never does it.

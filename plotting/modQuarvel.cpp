@@ -6,7 +6,6 @@
 #include "plotting/SamplePoint.h"
 #include "plotting/ViewFit.h"
 #include "plotting/Walk.h"
-#include "plotting/WorkerPool.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RuntimeError.h"
 
@@ -78,9 +77,8 @@ void PlotRegion(DrawingSurface& surface, const ParameterFields& fields, Single X
     }
     PlotStats result;
     if (path != PlotPath::Plain && BandsCanPlot(columns, rows, N)) {
-        const int threads = options.threads > 0 ? options.threads : AvailableProcessors();
-        result =
-            PlotBands(surface, columns, rows, N, KernelFor(path), threads, options.detectCycles);
+        result = PlotBands(surface, columns, rows, N, KernelFor(path), options.threads,
+                           options.detectCycles);
         result.path = path;
     } else {
         result = PlotPlain(surface, columns, rows, N);

@@ -214,6 +214,9 @@ void tst_fastpath::sameCallsAsPlain() {
                               : options.path == PlotPath::Automatic ? BestPath()
                                                                     : options.path;
     QCOMPARE(PlotPathName(fast.stats.path), PlotPathName(expected));
+    if (r.bands && threads > 1) {
+        QVERIFY2(fast.stats.threads > 1, "the plot ran on one thread only");
+    }
     if (!detectCycles && !fast.error) {
         QCOMPARE(fast.stats.passes, plain.stats.passes);
     }
