@@ -57,9 +57,11 @@ struct Avx2 {
     // Within the register: a wide load of values just stored one by one
     // would wait for them to reach the cache.
     static void SetLane(X& v, int lane, double value) {
-        const __m256i which =
-            _mm256_cmpeq_epi64(_mm256_set1_epi64x(lane), _mm256_setr_epi64x(0, 1, 2, 3));
-        v = _mm256_blendv_pd(v, _mm256_set1_pd(value), _mm256_castsi256_pd(which));
+        alignas(32) static constexpr long long kLane[4][4] = {
+            {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1}};
+        const __m256d which =
+            _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLane[lane])));
+        v = _mm256_blendv_pd(v, _mm256_set1_pd(value), which);
     }
 
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,

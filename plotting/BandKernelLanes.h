@@ -68,7 +68,7 @@ template <class V>
 
 // Lanes whose point is done give their outcome and take the next point of
 // the queue; a lane the queue cannot fill any more stays empty.
-template <class V>
+template <class V, bool Detect>
 inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, BandQueue& queue,
                    Integer* outcomes, unsigned long long& passes) {
     V::StoreI(g.count, g.n);
@@ -100,9 +100,11 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
     g.active = V::Or(V::AndNot(doneMask, g.active), freshMask);
     // A fresh point keeps z0 = 0, whose test it has yet to pass: a state
     // equal to it later closes a cycle through z0.
-    g.keptZr = V::Clear(freshMask, g.keptZr);
-    g.keptZi = V::Clear(freshMask, g.keptZi);
-    g.keepAt = V::Select(freshMask, V::SetI(firstKeep), g.keepAt);
+    if constexpr (Detect) {
+        g.keptZr = V::Clear(freshMask, g.keptZr);
+        g.keptZi = V::Clear(freshMask, g.keptZi);
+        g.keepAt = V::Select(freshMask, V::SetI(firstKeep), g.keepAt);
+    }
 }
 
 // The repeat test of a group: the active lanes whose state equals the one
@@ -150,7 +152,7 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
         for (int lane = 0; lane < V::kLanes; ++lane) {
             g.point[lane] = 0;
         }
-        Refill(g, all, 0, N, kPasses, queue, outcomes, passes);
+        Refill<V, Detect>(g, all, 0, N, kPasses, queue, outcomes, passes);
     }
     for (;;) {
         Running<V> running[kGroups];
@@ -189,7 +191,7 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
             const int limited = V::MoveMask(V::GreaterI(g.n, below));
             const int done = g.occupied & (~V::MoveMask(g.active) | cycled[i] | limited);
             if (done) {
-                Refill(g, done, cycled[i], N, kPasses, queue, outcomes, passes);
+                Refill<V, Detect>(g, done, cycled[i], N, kPasses, queue, outcomes, passes);
             }
             occupied |= g.occupied;
         }
