@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -56,14 +57,27 @@ class ImageSurface : public DrawingSurface {
     PixelMapping mapping_;
 };
 
-// The same image, painted a column at a time: the way a window's surface
-// can override PSetColumn (one call per column, the ForeColor looked up
-// once, the same pixels in the same order).
+// The same image, painted a column at a time, the way a window's surface
+// can override PSetColumn: the pixel column mapped once, each row by the
+// same formula as the mapping, ForeColor looked up once, and each point
+// written once in the colour it ends in (the same picture).
 class ImageColumnSurface : public ImageSurface {
   public:
     void PSetColumn(const ColumnOfPoints& column) override {
+        const double px = std::floor((static_cast<double>(column.x) - mapping_.originX()) *
+                                     mapping_.pixelsPerUnitX());
+        if (!(px >= 0 && px < kWidth)) {
+            return;
+        }
+        std::uint32_t* const base = pixels.data() + static_cast<std::size_t>(px);
+        const double originY = mapping_.originY();
+        const double scaleY = mapping_.pixelsPerUnitY();
         for (std::size_t i = 0; i < column.ys.size(); ++i) {
-            Set(column.x, column.ys[i], column.thenForeColor[i] ? foreColor : column.colours[i]);
+            const double py = std::floor((static_cast<double>(column.ys[i]) - originY) * scaleY);
+            if (py >= 0 && py < kHeight) {
+                base[static_cast<std::size_t>(py) * kWidth] =
+                    column.thenForeColor[i] ? foreColor : column.colours[i];
+            }
         }
     }
 };

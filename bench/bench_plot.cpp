@@ -123,6 +123,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, Result> results;
 
+    // No colour codes: the output is meant to be copied.
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -205,6 +208,22 @@ int main(int argc, char** argv) {
         for (bool detect : {false, true}) {
             Register(Name("repeat", c.name, detect ? "with" : "without", 1), c, Fast(1, detect),
                      Surface::Counting, 3, false);
+        }
+    }
+
+    // The column-at-a-time image must be the same picture as the one painted
+    // point by point, or its figure would mean nothing.
+    {
+        const Fields fields(kDefaults.N, kDefaults.S);
+        bench::ImageSurface byPoint;
+        bench::ImageColumnSurface byColumn;
+        PlotRegion(byPoint, fields, kDefaults.xLow, kDefaults.xHigh, kDefaults.yLow,
+                   kDefaults.yHigh);
+        PlotRegion(byColumn, fields, kDefaults.xLow, kDefaults.xHigh, kDefaults.yLow,
+                   kDefaults.yHigh);
+        if (byPoint.pixels != byColumn.pixels) {
+            std::fprintf(stderr, "the two image surfaces paint different pictures\n");
+            return 1;
         }
     }
 
