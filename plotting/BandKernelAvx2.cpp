@@ -87,7 +87,7 @@ struct Avx2 {
 namespace quarvel {
 
 BandWork IterateBandAvx2(const BandInput& band, Integer* outcomes, bool detectCycles) {
-    return lanes::IterateBand<Avx2, 4>(band, outcomes, detectCycles);
+    return lanes::IterateBand<Avx2, 5>(band, outcomes, detectCycles);
 }
 
 }  // namespace quarvel
