@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
     // The column-at-a-time image must be the same picture as the one painted
     // point by point, or its figure would mean nothing.
     {
@@ -227,10 +232,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     const auto& r = reporter.results;
     auto has = [&](const std::string& name) { return r.count(name) > 0; };
 

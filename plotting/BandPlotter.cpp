@@ -16,7 +16,7 @@ namespace {
 
 // About this many points per band: enough that a band's work dwarfs its
 // hand-over, few enough that the first columns are painted soon.
-constexpr int kPointsPerBand = 8192;
+constexpr int kPointsPerBand = 4096;
 // Bands per computing thread at least, where the grid has that many
 // columns, so that uneven bands still keep every thread busy.
 constexpr int kBandsPerThread = 8;
