@@ -20,11 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
-#include <QWindow>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -38,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui/GuiSupport.h"
 #include "runtime/Conversions.h"
 #include "runtime/Program.h"
 #include "runtime/RuntimeError.h"
@@ -47,6 +45,8 @@
 
 using quarvel::frmDisplay;
 using quarvel::frmQuarvel;
+using quarvel::testing::BoxCatcher;
+using quarvel::testing::IsFocusWindow;
 
 namespace {
 
@@ -118,45 +118,6 @@ class Watchdog {
     std::atomic<std::int64_t> last_{Now()};
     std::thread thread_;
 };
-
-// Closes each message box as soon as it shows, as a user pressing OK, and
-// remembers what it was. Many boxes for one action mean a loop: abort.
-class BoxCloser {
-  public:
-    struct Box {
-        QString title;
-        QWidget* parent = nullptr;
-    };
-
-    explicit BoxCloser(ActionLog& log) : log_(log) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(1);
-    }
-    void Reset() { boxes_.clear(); }
-    const std::vector<Box>& boxes() const { return boxes_; }
-
-  private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            return;
-        }
-        boxes_.push_back({box->windowTitle(), box->parentWidget()});
-        if (boxes_.size() > 5) {
-            log_.Print("a box keeps coming back: a loop");
-            std::abort();
-        }
-        box->done(QMessageBox::Ok);
-    }
-
-    ActionLog& log_;
-    QTimer timer_;
-    std::vector<Box> boxes_;
-};
-
-bool IsFocusWindow(const QWidget& w) {
-    return w.windowHandle() != nullptr && QGuiApplication::focusWindow() == w.windowHandle();
-}
 
 // Runs events until the condition holds; false when it never did.
 template <typename Condition>
@@ -339,7 +300,7 @@ class tst_gesturestress : public QObject {
 
     std::array<QLineEdit*, 6> fields_{};
     std::array<QString, 6> typed_;
-    BoxCloser* boxes_ = nullptr;
+    BoxCatcher* boxes_ = nullptr;
     bool viewFromFields_ = false;  // the last Scale came from the region now in the fields
     int viewChecks_ = 0;
     int boxTotal_ = 0;
@@ -560,7 +521,13 @@ void tst_gesturestress::randomSession() {
     previousHandler = qInstallMessageHandler(QuietPlatform);
     ActionLog log(seed);
     Watchdog watchdog(log);
-    BoxCloser boxes(log);
+    // Closes each box as soon as it shows, as a user pressing OK. Many boxes
+    // for one action mean a loop: abort with the action list.
+    BoxCatcher boxes({}, 1);
+    boxes.OnLoop(5, [&log] {
+        log.Print("a box keeps coming back: a loop");
+        std::abort();
+    });
     boxes_ = &boxes;
 
     frmQuarvel& parameters = frmQuarvel::Instance();

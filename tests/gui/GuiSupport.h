@@ -145,7 +145,8 @@ inline QRgb TextColour(const QWidget& w) {
 }
 
 // Closes every modal box that appears, recording what it showed. `afterClose`
-// runs right after each box is closed, before the program goes on.
+// runs right after each box is closed, before the program goes on. The timer
+// looks for a box every `pollMs` milliseconds.
 class BoxCatcher {
   public:
     struct Box {
@@ -154,12 +155,20 @@ class BoxCatcher {
         QWidget* parent = nullptr;
     };
 
-    explicit BoxCatcher(std::function<void()> afterClose = {})
+    explicit BoxCatcher(std::function<void()> afterClose = {}, int pollMs = 20)
         : afterClose_(std::move(afterClose)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(20);
+        timer_.start(pollMs);
     }
 
+    // More than `limit` boxes since the last Reset are a loop: `onLoop` runs
+    // instead of `afterClose`, once that box is closed.
+    void OnLoop(std::size_t limit, std::function<void()> onLoop) {
+        loopLimit_ = limit;
+        onLoop_ = std::move(onLoop);
+    }
+
+    void Reset() { boxes_.clear(); }
     const std::vector<Box>& boxes() const { return boxes_; }
 
   private:
@@ -170,15 +179,23 @@ class BoxCatcher {
         }
         boxes_.push_back({box->windowTitle(), box->text(), box->parentWidget()});
         box->done(QMessageBox::Ok);
-        // A box that keeps coming back is a loop: stop feeding it, so the
-        // test sees the count instead of hanging.
-        if (afterClose_ && boxes_.size() <= 3) {
+        if (boxes_.size() > loopLimit_) {
+            if (onLoop_) {
+                onLoop_();
+            }
+            // Without a handler, stop feeding the loop, so the test sees the
+            // count instead of hanging.
+            return;
+        }
+        if (afterClose_) {
             afterClose_();
         }
     }
 
     QTimer timer_;
     std::function<void()> afterClose_;
+    std::size_t loopLimit_ = 3;
+    std::function<void()> onLoop_;
     std::vector<Box> boxes_;
 };
 
