@@ -51,6 +51,20 @@ std::string_view View(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// Texts the number syntax refuses, as a Single and as an Integer alike.
+// `fails(name, text, error)` adds one row.
+template <class Fails>
+void AddNotNumberRows(const Fails& fails) {
+    fails("empty", "", RuntimeError::TypeMismatch);
+    fails("blanks only", "   ", RuntimeError::TypeMismatch);
+    fails("letters", "abc", RuntimeError::TypeMismatch);
+    fails("decimal comma", "1,5", RuntimeError::TypeMismatch);
+    fails("hex prefix", "&H10", RuntimeError::TypeMismatch);
+    fails("c hex", "0x1A", RuntimeError::TypeMismatch);
+    fails("sign only", "+", RuntimeError::TypeMismatch);
+    fails("exponent without digits", "1e", RuntimeError::TypeMismatch);
+}
+
 }  // namespace
 
 class TestConversions : public QObject {
@@ -149,16 +163,9 @@ void TestConversions::textToSingle_data() {
     fails("far beyond the range", "1e400", RuntimeError::Overflow);
     fails("huge exponent", "1e99999999999999999999", RuntimeError::Overflow);
 
-    fails("empty", "", RuntimeError::TypeMismatch);
-    fails("blanks only", "   ", RuntimeError::TypeMismatch);
-    fails("letters", "abc", RuntimeError::TypeMismatch);
-    fails("decimal comma", "1,5", RuntimeError::TypeMismatch);
-    fails("hex prefix", "&H10", RuntimeError::TypeMismatch);
-    fails("c hex", "0x1A", RuntimeError::TypeMismatch);
-    fails("sign only", "+", RuntimeError::TypeMismatch);
+    AddNotNumberRows(fails);
     fails("minus only", "-", RuntimeError::TypeMismatch);
     fails("point only", ".", RuntimeError::TypeMismatch);
-    fails("exponent without digits", "1e", RuntimeError::TypeMismatch);
     fails("exponent sign without digits", "1e+", RuntimeError::TypeMismatch);
     fails("exponent without mantissa", "e5", RuntimeError::TypeMismatch);
     fails("two points", "1.5.2", RuntimeError::TypeMismatch);
@@ -244,14 +251,7 @@ void TestConversions::textToInteger_data() {
     fails("many digits", "99999999999999999999999", RuntimeError::Overflow);
     fails("huge exponent", "1e99999999999999999999", RuntimeError::Overflow);
 
-    fails("empty", "", RuntimeError::TypeMismatch);
-    fails("blanks only", "  ", RuntimeError::TypeMismatch);
-    fails("letters", "abc", RuntimeError::TypeMismatch);
-    fails("decimal comma", "1,5", RuntimeError::TypeMismatch);
-    fails("hex prefix", "&H10", RuntimeError::TypeMismatch);
-    fails("c hex", "0x10", RuntimeError::TypeMismatch);
-    fails("sign only", "+", RuntimeError::TypeMismatch);
-    fails("exponent without digits", "1e", RuntimeError::TypeMismatch);
+    AddNotNumberRows(fails);
     fails("digits then letters", "12abc", RuntimeError::TypeMismatch);
 }
 
