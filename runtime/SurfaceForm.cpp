@@ -59,10 +59,36 @@ void SurfaceForm::SetPixel(Single x, Single y, QRgb rgb) {
         return;
     }
     reinterpret_cast<QRgb*>(image_.scanLine(pixel->y))[pixel->x] = rgb;
+    MarkForUpdate();
+}
+
+void SurfaceForm::MarkForUpdate() {
     if (!updatePending_) {
         updatePending_ = true;
         update();
     }
+}
+
+void SurfaceForm::PSetColumn(const ColumnOfPoints& column) {
+    // The same pixels as PSet point by point: x is mapped once, and a point
+    // painted twice (its colour, then ForeColor) is written once, in its
+    // final colour.
+    const auto px = mapping_.ColumnOf(column.x);
+    if (!px || *px < 0 || *px >= image_.width()) {
+        return;
+    }
+    const QRgb foreColor = ToQRgb(ForeColor());
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (std::size_t i = 0; i < column.ys.size(); ++i) {
+        const auto py = mapping_.RowOf(column.ys[i]);
+        if (!py || *py < 0 || *py >= image_.height()) {
+            continue;
+        }
+        reinterpret_cast<QRgb*>(bits + *py * stride)[*px] =
+            column.thenForeColor[i] ? foreColor : ToQRgb(column.colours[i]);
+    }
+    MarkForUpdate();
 }
 
 void SurfaceForm::PSet(Single x, Single y, Colour colour) {
@@ -75,8 +101,7 @@ void SurfaceForm::PSet(Single x, Single y) {
 
 void SurfaceForm::Cls() {
     image_.fill(ToQRgb(BackColor()));
-    updatePending_ = true;
-    update();
+    MarkForUpdate();
 }
 
 void SurfaceForm::ColumnDone() {
@@ -105,14 +130,18 @@ UserPoint SurfaceForm::PositionOf(const QMouseEvent& event) const {
     return mapping_.ToUser(pixel);
 }
 
-void SurfaceForm::mousePressEvent(QMouseEvent* event) {
-    const Integer button = ButtonCode(event->button());
+void SurfaceForm::DispatchMouse(const QMouseEvent& event, MouseHandler handler) {
+    const Integer button = ButtonCode(event.button());
     if (button == 0) {
         return;
     }
-    const Integer shift = ShiftState(event->modifiers());
-    const UserPoint point = PositionOf(*event);
-    Dispatch([&] { OnMouseDown(button, shift, point.x, point.y); });
+    const Integer shift = ShiftState(event.modifiers());
+    const UserPoint point = PositionOf(event);
+    Dispatch([&] { (this->*handler)(button, shift, point.x, point.y); });
+}
+
+void SurfaceForm::mousePressEvent(QMouseEvent* event) {
+    DispatchMouse(*event, &SurfaceForm::OnMouseDown);
 }
 
 void SurfaceForm::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -121,13 +150,7 @@ void SurfaceForm::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SurfaceForm::mouseReleaseEvent(QMouseEvent* event) {
-    const Integer button = ButtonCode(event->button());
-    if (button == 0) {
-        return;
-    }
-    const Integer shift = ShiftState(event->modifiers());
-    const UserPoint point = PositionOf(*event);
-    Dispatch([&] { OnMouseUp(button, shift, point.x, point.y); });
+    DispatchMouse(*event, &SurfaceForm::OnMouseUp);
 }
 
 void SurfaceForm::OnMouseDown(Integer, Integer, Single, Single) {}

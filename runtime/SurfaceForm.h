@@ -32,6 +32,7 @@ class SurfaceForm : public Form, public DrawingSurface {
     void PSet(Single x, Single y, Colour colour) override;
     void PSet(Single x, Single y) override;
     void Cls() override;
+    void PSetColumn(const ColumnOfPoints& column) override;
     void ColumnDone() override;
 
     // The drawing colour of PSet without a colour: the palette's text colour.
@@ -62,7 +63,12 @@ class SurfaceForm : public Form, public DrawingSurface {
   private:
     void CoverClientArea();
     void SetPixel(Single x, Single y, QRgb rgb);
+    void MarkForUpdate();
     UserPoint PositionOf(const QMouseEvent& event) const;
+    // Runs a mouse handler (virtual) with the event's arguments; a button
+    // with no code raises nothing.
+    using MouseHandler = void (SurfaceForm::*)(Integer, Integer, Single, Single);
+    void DispatchMouse(const QMouseEvent& event, MouseHandler handler);
 
     QImage image_;
     PixelMapping mapping_;
