@@ -1,6 +1,7 @@
 #include "runtime/Form.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -104,10 +105,6 @@ void Form::closeEvent(QCloseEvent* event) {
         // class has no instance and the next use loads a fresh one.
         RunUnloadHook();
     }
-}
-
-const std::vector<Form*>& Form::LiveForms() {
-    return Registry();
 }
 
 Form* Form::FromWindow(const QWindow* window) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -39,8 +38,7 @@ class Form : public QWidget {
     // Called once when the instance goes away: at unload or destruction.
     void SetUnloadHook(std::function<void()> hook) { unloadHook_ = std::move(hook); }
 
-    // The program's live forms, and the one that owns a platform window.
-    static const std::vector<Form*>& LiveForms();
+    // The live form that owns a platform window, if any.
     static Form* FromWindow(const QWindow* window);
 
     // Closes every form, then destroys those still alive (program end).
