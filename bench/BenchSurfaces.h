@@ -58,24 +58,21 @@ class ImageSurface : public DrawingSurface {
 };
 
 // The same image, painted a column at a time, the way a window's surface
-// can override PSetColumn: the pixel column mapped once, each row by the
-// same formula as the mapping, ForeColor looked up once, and each point
+// can override PSetColumn: the pixel column mapped once, each row through
+// the same mapping, ForeColor looked up once, and each point
 // written once in the colour it ends in (the same picture).
 class ImageColumnSurface : public ImageSurface {
   public:
     void PSetColumn(const ColumnOfPoints& column) override {
-        const double px = std::floor((static_cast<double>(column.x) - mapping_.originX()) *
-                                     mapping_.pixelsPerUnitX());
-        if (!(px >= 0 && px < kWidth)) {
+        const auto px = mapping_.ColumnOf(column.x);
+        if (!px || *px < 0 || *px >= kWidth) {
             return;
         }
-        std::uint32_t* const base = pixels.data() + static_cast<std::size_t>(px);
-        const double originY = mapping_.originY();
-        const double scaleY = mapping_.pixelsPerUnitY();
+        std::uint32_t* const base = pixels.data() + static_cast<std::size_t>(*px);
         for (std::size_t i = 0; i < column.ys.size(); ++i) {
-            const double py = std::floor((static_cast<double>(column.ys[i]) - originY) * scaleY);
-            if (py >= 0 && py < kHeight) {
-                base[static_cast<std::size_t>(py) * kWidth] =
+            const auto py = mapping_.RowOf(column.ys[i]);
+            if (py && *py >= 0 && *py < kHeight) {
+                base[static_cast<std::size_t>(*py) * kWidth] =
                     column.thenForeColor[i] ? foreColor : column.colours[i];
             }
         }

@@ -47,9 +47,17 @@ PixelMapping PixelMapping::FromScale(Single x1, Single y1, Single x2, Single y2,
     return m;
 }
 
+std::optional<int> PixelMapping::ColumnOf(Single x, int limit) const {
+    return PixelIndex(x, originX_, pixelsPerUnitX_, limit);
+}
+
+std::optional<int> PixelMapping::RowOf(Single y, int limit) const {
+    return PixelIndex(y, originY_, pixelsPerUnitY_, limit);
+}
+
 std::optional<Pixel> PixelMapping::ToPixel(Single x, Single y, int limit) const {
-    const auto px = PixelIndex(x, originX_, pixelsPerUnitX_, limit);
-    const auto py = PixelIndex(y, originY_, pixelsPerUnitY_, limit);
+    const auto px = ColumnOf(x, limit);
+    const auto py = RowOf(y, limit);
     if (!px || !py) {
         return std::nullopt;
     }

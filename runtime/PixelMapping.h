@@ -22,7 +22,7 @@ struct UserPoint {
 // pixel and painted again lands on that same pixel. It keeps the pixel scale
 // of the Scale that made it, so a resized surface still maps the same way.
 class PixelMapping {
-public:
+  public:
     // Before any Scale: twips, 15 to a pixel, origin at the top-left.
     PixelMapping() = default;
 
@@ -34,6 +34,9 @@ public:
     // The pixel whose square holds (x, y); nothing when it lies beyond
     // any surface of up to `limit` pixels per side.
     std::optional<Pixel> ToPixel(Single x, Single y, int limit = 1 << 20) const;
+    // The same mapping, one axis at a time: a column of points maps its x once.
+    std::optional<int> ColumnOf(Single x, int limit = 1 << 20) const;
+    std::optional<int> RowOf(Single y, int limit = 1 << 20) const;
 
     // The user point at the centre of a pixel, nudged by an ulp where the
     // rounding to Single would carry it into a neighbour.
@@ -44,7 +47,7 @@ public:
     double pixelsPerUnitX() const { return pixelsPerUnitX_; }
     double pixelsPerUnitY() const { return pixelsPerUnitY_; }
 
-private:
+  private:
     double originX_ = 0.0;
     double originY_ = 0.0;
     double pixelsPerUnitX_ = 1.0 / 15.0;

@@ -72,6 +72,8 @@ class SurfaceFormTest : public QObject {
     void pointsLandOnTheirPixelOrAreDropped_data();
     void pointsLandOnTheirPixelOrAreDropped();
     void colours();
+    void columnPaintsWhatItsPointsPaint_data();
+    void columnPaintsWhatItsPointsPaint();
     void zeroExtentIsRefused();
     void pictureSurvivesResizingAndCovering();
     void mouseArguments_data();
@@ -114,6 +116,35 @@ void SurfaceFormTest::pointsLandOnTheirPixelOrAreDropped() {
         expected.setPixel(pixel, qRgb(10, 20, 30));
     }
     QVERIFY(s.Picture() == expected);
+}
+
+void SurfaceFormTest::columnPaintsWhatItsPointsPaint_data() {
+    QTest::addColumn<float>("x");
+    QTest::newRow("column inside") << 10.5f;
+    QTest::newRow("first column") << 0.0f;
+    QTest::newRow("left of the surface") << -0.5f;
+    QTest::newRow("right of the surface") << 200.0f;
+}
+
+// The column painter against the point-by-point default it replaces:
+// points off the surface, a second paint in ForeColor, two points on one
+// pixel (the later wins), over a flipped view.
+void SurfaceFormTest::columnPaintsWhatItsPointsPaint() {
+    QFETCH(float, x);
+    const std::vector<Single> ys = {99.5f, 50.0f, 50.2f, 0.0f, -1.0f, 100.0f, 3e38f, 20.0f};
+    const std::vector<Colour> colours = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0),
+                                         RGB(5, 0, 0), RGB(6, 0, 0), RGB(7, 0, 0), RGB(255, 0, 0)};
+    const std::vector<std::uint8_t> thenFore = {0, 1, 0, 0, 1, 0, 0, 1};
+    const ColumnOfPoints column{x, ys, colours, thenFore};
+
+    TestSurface& s = *surface_;
+    s.Scale(0, 100, 200, 0);
+    s.Cls();
+    s.DrawingSurface::PSetColumn(column);
+    const QImage pointByPoint = s.Picture().copy();
+    s.Cls();
+    s.PSetColumn(column);
+    QVERIFY(s.Picture() == pointByPoint);
 }
 
 void SurfaceFormTest::colours() {
