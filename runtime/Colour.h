@@ -12,8 +12,14 @@ constexpr Colour RGB(int red, int green, int blue) {
            65536u * static_cast<Colour>(blue);
 }
 
-constexpr int RedOf(Colour c) { return static_cast<int>(c & 0xffu); }
-constexpr int GreenOf(Colour c) { return static_cast<int>((c >> 8) & 0xffu); }
-constexpr int BlueOf(Colour c) { return static_cast<int>((c >> 16) & 0xffu); }
+constexpr int RedOf(Colour c) {
+    return static_cast<int>(c & 0xffu);
+}
+constexpr int GreenOf(Colour c) {
+    return static_cast<int>((c >> 8) & 0xffu);
+}
+constexpr int BlueOf(Colour c) {
+    return static_cast<int>((c >> 16) & 0xffu);
+}
 
 }  // namespace quarvel

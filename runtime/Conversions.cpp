@@ -14,8 +14,12 @@ namespace quarvel {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A decimal number split into its parts: value = 0.digits * 10^pointExponent.
 struct Decimal {
@@ -97,8 +101,7 @@ Decimal ParseDecimal(std::string_view text) {
     while (!d.digits.empty() && d.digits.back() == '0') {
         d.digits.pop_back();
     }
-    d.pointExponent =
-        (integerDigits > 0 ? integerDigits : -leadingZerosAfterPoint) + exponent;
+    d.pointExponent = (integerDigits > 0 ? integerDigits : -leadingZerosAfterPoint) + exponent;
     return d;
 }
 
@@ -126,8 +129,7 @@ Single TextToSingle(std::string_view text) {
             throw RuntimeError::OverflowError();
         }
         value = 0.0f;
-    } else if (result.ec != std::errc() ||
-               result.ptr != canonical.data() + canonical.size()) {
+    } else if (result.ec != std::errc() || result.ptr != canonical.data() + canonical.size()) {
         throw RuntimeError::TypeMismatchError();
     }
     if (std::isinf(value)) {
@@ -200,9 +202,9 @@ std::string SingleToText(Single value) {
     }
     // d.dddddde±XX, correctly rounded to seven significant digits.
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      static_cast<double>(std::fabs(value)),
-                                      std::chars_format::scientific, 6);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                      static_cast<double>(std::fabs(value)), std::chars_format::scientific, 6);
     const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     const std::size_t e = sci.find('e');
     std::string digits;

@@ -30,8 +30,8 @@ void RuntimeError::setField(std::string label, std::string text) {
 }
 
 std::string DescribeError(const RuntimeError& error) {
-    std::string text = "Run-time error '" + std::to_string(error.number()) + "':\n\n" +
-                       error.description();
+    std::string text =
+        "Run-time error '" + std::to_string(error.number()) + "':\n\n" + error.description();
     if (!error.detail().empty()) {
         text += "\n\n" + error.detail();
     }

@@ -9,7 +9,7 @@ namespace quarvel {
 // description, an optional explanation for the user, and, when a field's text
 // caused it, that field's label and text.
 class RuntimeError : public std::exception {
-public:
+  public:
     enum Number : int {
         InvalidCall = 5,
         Overflow = 6,
@@ -37,7 +37,7 @@ public:
 
     const char* what() const noexcept override { return description_.c_str(); }
 
-private:
+  private:
     int number_;
     std::string description_;
     std::string detail_;

@@ -28,7 +28,7 @@ struct SurfaceCall {
 
 // A surface that records every call in order and paints nothing.
 class RecordingSurface : public DrawingSurface {
-public:
+  public:
     std::vector<SurfaceCall> calls;
 
     void PSet(Single x, Single y, Colour colour) override {
@@ -52,12 +52,12 @@ public:
         return out;
     }
 
-protected:
+  protected:
     void ApplyScale(Single x1, Single y1, Single x2, Single y2) override {
         calls.push_back({SurfaceCall::Kind::Scale, bits(x1), bits(y1), bits(x2), bits(y2), 0});
     }
 
-private:
+  private:
     static std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 };
 
