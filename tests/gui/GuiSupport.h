@@ -35,6 +35,9 @@ inline char* toString(const std::optional<ScaleCorners>& v) {
 
 namespace testing {
 
+// The view of the default region on the 1280 x 1024 screen.
+inline const ScaleCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
+
 // The display window's region fields, in their order.
 struct Region {
     Single xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
@@ -142,6 +145,13 @@ inline QRgb Background(const QWidget& w) {
 }
 inline QRgb TextColour(const QWidget& w) {
     return w.palette().color(QPalette::WindowText).rgb();
+}
+
+// Nothing painted: every pixel of the picture is still the background.
+inline bool IsBlank(const SurfaceForm& s) {
+    QImage blank(s.Picture().size(), QImage::Format_RGB32);
+    blank.fill(Background(s));
+    return s.Picture() == blank;
 }
 
 // Closes every modal box that appears, recording what it showed. `afterClose`

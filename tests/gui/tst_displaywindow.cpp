@@ -17,7 +17,6 @@ using namespace quarvel::testing;
 namespace {
 
 const QRect kScreen(0, 0, 1280, 1024);
-const ScaleCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
 
 }  // namespace
 
@@ -54,9 +53,7 @@ void DisplayWindowTest::loadMaximizesAndDrawsNothing() {
     QVERIFY(!d.LastScale());
     QVERIFY(!d.lblPosition->isVisibleTo(&d));
     QVERIFY(!d.lblExpand->isVisibleTo(&d));
-    QImage blank(d.Picture().size(), QImage::Format_RGB32);
-    blank.fill(Background(d));
-    QVERIFY(d.Picture() == blank);
+    QVERIFY(IsBlank(d));
 }
 
 void DisplayWindowTest::runOpensMaximizedAndDraws() {
@@ -228,10 +225,7 @@ void DisplayWindowTest::badFieldIsReportedAndProgramGoesOn() {
     const Region expected{stored > 0 ? typed.xLow : 0, stored > 1 ? typed.xHigh : 0,
                           stored > 2 ? typed.yLow : 0, stored > 3 ? typed.yHigh : 0};
     QCOMPARE(RegionOf(*d), expected);
-    // Nothing was painted: every pixel is still the background.
-    QImage blank(d->Picture().size(), QImage::Format_RGB32);
-    blank.fill(Background(*d));
-    QVERIFY(d->Picture() == blank);
+    QVERIFY(IsBlank(*d));  // nothing was painted
 }
 
 void DisplayWindowTest::closedParameterWindowKeepsTheTexts() {

@@ -23,7 +23,6 @@ Q_DECLARE_METATYPE(quarvel::testing::Texts)
 
 namespace {
 
-const ScaleCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
 // The drag from (577, 462) to (702, 562), and the same square in the other
 // directions but one: the view is upright.
 const ScaleCorners kDiscView{-0.1953125f, 0.14501953125f, 0.1953125f, -0.14794921875f};
@@ -270,9 +269,7 @@ void ZoomTest::thinDragsReachThePlotter() {
     QTRY_VERIFY(IsFocusWindow(Parameters()));
     QVERIFY(!HasEnded());
     QVERIFY(d->LastScale() != kDefaultView);
-    QImage blank(d->Picture().size(), QImage::Format_RGB32);
-    blank.fill(Background(*d));
-    QVERIFY(d->Picture() == blank);
+    QVERIFY(IsBlank(*d));
 }
 
 void ZoomTest::releaseWithoutPressUsesTheLastCorner() {
