@@ -59,21 +59,7 @@ QString Num(float v) {
 }
 
 QString Describe(const SurfaceCall& call) {
-    const auto f = [](std::uint32_t bits) { return Num(std::bit_cast<float>(bits)); };
-    switch (call.kind) {
-        case Kind::Scale:
-            return QStringLiteral("Scale(%1, %2)-(%3, %4)")
-                .arg(f(call.a), f(call.b), f(call.c), f(call.d));
-        case Kind::PSetColour:
-            return QStringLiteral("PSet(%1, %2) %3").arg(f(call.a), f(call.b)).arg(call.colour);
-        case Kind::PSetForeColor:
-            return QStringLiteral("PSet(%1, %2)").arg(f(call.a), f(call.b));
-        case Kind::Cls:
-            return QStringLiteral("Cls");
-        case Kind::ColumnDone:
-            return QStringLiteral("ColumnDone");
-    }
-    return QStringLiteral("?");
+    return QString::fromStdString(call.toString());
 }
 
 // Empty when equal, otherwise where the two sequences first part.
