@@ -373,11 +373,11 @@ std::string tst_gesturestress::Perform(Kind kind, Random& random) {
                                     : CountText(random, 24);
             }
             toParameters();
-            auto& field = *fields_[static_cast<std::size_t>(index)];
-            typed_[static_cast<std::size_t>(index)] = QString::fromStdString(text);
-            Type(field, typed_[static_cast<std::size_t>(index)]);
-            return "type " + field.objectName().toStdString() + " " +
-                   Quoted(typed_[static_cast<std::size_t>(index)]);
+            const auto slot = static_cast<std::size_t>(index);
+            QLineEdit& field = *fields_[slot];
+            typed_[slot] = QString::fromStdString(text);
+            Type(field, typed_[slot]);
+            return "type " + field.objectName().toStdString() + " " + Quoted(typed_[slot]);
         }
         case Kind::Run: {
             toParameters();
