@@ -21,14 +21,14 @@ class ProgramLifetimeTest : public QObject {
 void ProgramLifetimeTest::closingOneWindowKeepsTheProgram() {
     SetTexts({.steps = "10"});
     QVERIFY(PressRun());
-    bool displayClosed = false;
+    bool displayStillOpen = false;
     QTimer::singleShot(0, [] { Parameters().close(); });
     QTimer::singleShot(300, [&] {
-        displayClosed = frmDisplay::Existing() != nullptr;
+        displayStillOpen = frmDisplay::Existing() != nullptr;
         CloseDisplay();
     });
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(displayClosed);  // the program ran on until then
+    QVERIFY(displayStillOpen);  // the program ran on until then
     QVERIFY(!HasEnded());
     StartUp(Parameters());  // the next test needs a running program again
 }
