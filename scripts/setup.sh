@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkgconf
     qt6-base-dev libgl-dev
-    libbenchmark-dev libhwy-dev
+    libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool imagemagick openbox x11-utils desktop-file-utils python3
     locales
