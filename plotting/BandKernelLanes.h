@@ -30,8 +30,10 @@ struct Group {
     I n;                 // passes run so far
     I active;            // all ones while the lane still iterates
     typename V::X x, y;  // the sample points, as doubles
-    // The repeat test: a state kept earlier in the orbit.
+    // The repeat test: a state kept earlier in the orbit at doubling
+    // counts, and the state of the previous test.
     F keptZr, keptZi;
+    F lastZr, lastZi;
     I keepAt;          // the count from which the next state is kept
     int occupied = 0;  // lanes holding a point (one bit each)
     alignas(64) int point[kLanes];
@@ -103,17 +105,26 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
     if constexpr (Detect) {
         g.keptZr = V::Clear(freshMask, g.keptZr);
         g.keptZi = V::Clear(freshMask, g.keptZi);
+        g.lastZr = V::Clear(freshMask, g.lastZr);
+        g.lastZi = V::Clear(freshMask, g.lastZi);
         g.keepAt = V::Select(freshMask, V::SetI(firstKeep), g.keepAt);
     }
 }
 
-// The repeat test of a group: the active lanes whose state equals the one
-// they kept, bit for bit; lanes whose count has reached the mark keep their
-// current state and double the mark.
+// The repeat test of a group: the active lanes whose state equals, bit for
+// bit, the one they kept or the one of the previous test; lanes whose count
+// has reached the mark keep their current state and double the mark. The
+// previous test's state finds a cycle whose length divides kDetectEvery (the
+// common short ones) as soon as the orbit is on it, without waiting for the
+// next doubling.
 template <class V>
 inline int TestRepeats(Group<V>& g) {
     using I = typename V::I;
-    const I same = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
+    const I sameKept = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
+    const I sameLast = V::And(V::EqualBits(g.zr, g.lastZr), V::EqualBits(g.zi, g.lastZi));
+    const I same = V::Or(sameKept, sameLast);
+    g.lastZr = g.zr;
+    g.lastZi = g.zi;
     const int cycled = V::MoveMask(V::And(g.active, same)) & g.occupied;
     const I keep = V::AndNot(V::GreaterI(g.keepAt, g.n), g.active);
     g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
@@ -127,8 +138,9 @@ inline int TestRepeats(Group<V>& g) {
 // multiple of kPasses, since it runs exactly kPasses passes between two.
 //
 // With Detect, every kDetectEvery passes the check compares each active
-// lane's state with the one it kept, bit for bit, and keeps the current
-// state once the count has reached twice that of the kept one. A match
+// lane's state with the one it kept and with the one of the previous test,
+// bit for bit, and keeps the current state once the count has reached twice
+// that of the kept one. A match
 // means the orbit is periodic, every state of the cycle has passed the
 // escape test, and the point can never escape. As the gaps between kept
 // states double, every cycle is found: one of length p as soon as a kept
@@ -146,7 +158,7 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
 
     Group<V> groups[kGroups];
     for (auto& g : groups) {
-        g.zr = g.zi = g.keptZr = g.keptZi = V::SetF(0.0f);
+        g.zr = g.zi = g.keptZr = g.keptZi = g.lastZr = g.lastZi = V::SetF(0.0f);
         g.n = g.active = g.keepAt = V::SetI(0);
         g.x = g.y = V::SetX(0.0);
         for (int lane = 0; lane < V::kLanes; ++lane) {
