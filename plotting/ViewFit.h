@@ -1,17 +1,9 @@
 #pragma once
 
 #include "runtime/Single.h"
+#include "runtime/ViewCorners.h"
 
 namespace quarvel {
-
-// The corners handed to Scale: (x1, y1) top-left, (x2, y2) bottom-right.
-struct ViewCorners {
-    Single x1 = 0;
-    Single y1 = 0;
-    Single x2 = 0;
-    Single y2 = 0;
-    friend bool operator==(const ViewCorners&, const ViewCorners&) = default;
-};
 
 // The view of a region: centred on it, four thirds as wide as high. The two
 // values of an axis are not ordered; the signs of the differences decide

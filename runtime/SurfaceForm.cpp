@@ -47,7 +47,7 @@ void SurfaceForm::CoverClientArea() {
 void SurfaceForm::ApplyScale(Single x1, Single y1, Single x2, Single y2) {
     CoverClientArea();
     mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, width(), height());
-    lastScale_ = ScaleCorners{x1, y1, x2, y2};
+    lastScale_ = ViewCorners{x1, y1, x2, y2};
     // Every plot begins with Scale: its progress is timed from here.
     throttle_.Start(RepaintThrottle::Clock::now());
 }

@@ -8,17 +8,9 @@
 #include "runtime/Form.h"
 #include "runtime/PixelMapping.h"
 #include "runtime/RepaintThrottle.h"
+#include "runtime/ViewCorners.h"
 
 namespace quarvel {
-
-// The corners a Scale gave: (x1, y1) top-left, (x2, y2) bottom-right.
-struct ScaleCorners {
-    Single x1 = 0;
-    Single y1 = 0;
-    Single x2 = 0;
-    Single y2 = 0;
-    friend bool operator==(const ScaleCorners&, const ScaleCorners&) = default;
-};
 
 // A form whose client area is a drawing surface. The picture lives in an
 // image of its own, so it survives being covered and resized; the screen
@@ -43,7 +35,7 @@ class SurfaceForm : public Form, public DrawingSurface {
     // The picture (at least the client area; it only grows) and the view of
     // the last Scale.
     const QImage& Picture() const { return image_; }
-    std::optional<ScaleCorners> LastScale() const { return lastScale_; }
+    std::optional<ViewCorners> LastScale() const { return lastScale_; }
 
   protected:
     SurfaceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,
@@ -72,7 +64,7 @@ class SurfaceForm : public Form, public DrawingSurface {
 
     QImage image_;
     PixelMapping mapping_;
-    std::optional<ScaleCorners> lastScale_;
+    std::optional<ViewCorners> lastScale_;
     RepaintThrottle throttle_;
     bool updatePending_ = false;
 };

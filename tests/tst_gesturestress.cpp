@@ -292,7 +292,7 @@ class tst_gesturestress : public QObject {
     Kind ChooseAction(Random& random) const;
     // Performs one action; returns its description for the log.
     std::string Perform(Kind kind, Random& random);
-    std::string CheckInvariants(Kind kind, const std::optional<quarvel::ScaleCorners>& scaleBefore,
+    std::string CheckInvariants(Kind kind, const std::optional<quarvel::ViewCorners>& scaleBefore,
                                 const frmDisplay* displayBefore);
 
     // The first field whose text its reader cannot convert, or -1.
@@ -431,7 +431,7 @@ std::string tst_gesturestress::Perform(Kind kind, Random& random) {
 }
 
 std::string tst_gesturestress::CheckInvariants(
-    Kind kind, const std::optional<quarvel::ScaleCorners>& scaleBefore,
+    Kind kind, const std::optional<quarvel::ViewCorners>& scaleBefore,
     const frmDisplay* displayBefore) {
     frmQuarvel& parameters = frmQuarvel::Instance();
     if (quarvel::HasEnded() || !parameters.isVisible()) {
@@ -545,7 +545,7 @@ void tst_gesturestress::randomSession() {
     for (int i = 0; i < actions; ++i) {
         const frmDisplay* displayBefore = frmDisplay::Existing();
         const auto scaleBefore =
-            displayBefore ? displayBefore->LastScale() : std::optional<quarvel::ScaleCorners>();
+            displayBefore ? displayBefore->LastScale() : std::optional<quarvel::ViewCorners>();
         boxes.Reset();
 
         const Kind kind = ChooseAction(random);

@@ -26,17 +26,17 @@ namespace quarvel {
 
 // Exact comparisons with readable failures: a QCOMPARE of two floats would
 // be fuzzy.
-inline char* toString(const ScaleCorners& v) {
+inline char* toString(const ViewCorners& v) {
     return QTest::toString(QString::asprintf("(%.9g, %.9g)-(%.9g, %.9g)", v.x1, v.y1, v.x2, v.y2));
 }
-inline char* toString(const std::optional<ScaleCorners>& v) {
+inline char* toString(const std::optional<ViewCorners>& v) {
     return v ? toString(*v) : QTest::toString("no Scale");
 }
 
 namespace testing {
 
 // The view of the default region on the 1280 x 1024 screen.
-inline const ScaleCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
+inline const ViewCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
 
 // The display window's region fields, in their order.
 struct Region {

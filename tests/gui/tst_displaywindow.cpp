@@ -129,7 +129,7 @@ void DisplayWindowTest::secondRunKeepsARestoredSize() {
     QVERIFY(!d->isMaximized());
     QCOMPARE(d->size(), QSize(400, 300));
     // W = 2.5, H = 3 >= W: M = 2 - 1.25 = 0.75.
-    QCOMPARE(d->LastScale(), (ScaleCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
+    QCOMPARE(d->LastScale(), (ViewCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
 }
 
 void DisplayWindowTest::runAfterCloseOpensAFreshWindow() {
@@ -241,7 +241,7 @@ void DisplayWindowTest::closedParameterWindowKeepsTheTexts() {
     QVERIFY(WaitForFocus(*d));
     QVERIFY(!HasEnded());
     QCOMPARE(RegionOf(*d), (Region{-1.0f, 1.5f, -1.5f, 1.5f}));
-    QCOMPARE(d->LastScale(), (ScaleCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
+    QCOMPARE(d->LastScale(), (ViewCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
     Parameters().Show();
 }
 

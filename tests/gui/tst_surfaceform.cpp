@@ -52,7 +52,7 @@ const QRgb kBack = qRgb(200, 210, 220);
 
 }  // namespace
 
-Q_DECLARE_METATYPE(quarvel::ScaleCorners)
+Q_DECLARE_METATYPE(quarvel::ViewCorners)
 
 class SurfaceFormTest : public QObject {
     Q_OBJECT
@@ -163,7 +163,7 @@ void SurfaceFormTest::colours() {
 void SurfaceFormTest::zeroExtentIsRefused() {
     TestSurface& s = *surface_;
     s.Scale(0, 0, 200, 100);
-    for (const ScaleCorners c : {ScaleCorners{1, 0, 1, 5}, ScaleCorners{0, 2, 5, 2}}) {
+    for (const ViewCorners c : {ViewCorners{1, 0, 1, 5}, ViewCorners{0, 2, 5, 2}}) {
         try {
             s.Scale(c.x1, c.y1, c.x2, c.y2);
             QFAIL("a view of zero extent was accepted");
@@ -171,7 +171,7 @@ void SurfaceFormTest::zeroExtentIsRefused() {
             QCOMPARE(e.number(), 5);
         }
     }
-    QCOMPARE(s.LastScale(), (ScaleCorners{0, 0, 200, 100}));
+    QCOMPARE(s.LastScale(), (ViewCorners{0, 0, 200, 100}));
 }
 
 void SurfaceFormTest::pictureSurvivesResizingAndCovering() {
@@ -232,20 +232,20 @@ void SurfaceFormTest::mouseArguments() {
 }
 
 void SurfaceFormTest::mousePositionPaintsItsOwnPixel_data() {
-    QTest::addColumn<ScaleCorners>("view");
-    QTest::newRow("default view") << ScaleCorners{-2, 1.5f, 2, -1.5f};
-    QTest::newRow("turned") << ScaleCorners{0.1953125f, -0.14794921875f, -0.1953125f,
+    QTest::addColumn<ViewCorners>("view");
+    QTest::newRow("default view") << ViewCorners{-2, 1.5f, 2, -1.5f};
+    QTest::newRow("turned") << ViewCorners{0.1953125f, -0.14794921875f, -0.1953125f,
                                             0.14501953125f};
     // About four Singles a pixel: where a pixel holds no Single at all, no
     // position can name it.
-    QTest::newRow("narrow, near 1") << ScaleCorners{1.0f, 1.00005f, 1.0001f, 1.0f};
-    QTest::newRow("huge") << ScaleCorners{-3e38f, 2e38f, 3e38f, -2e38f};
-    QTest::newRow("tiny") << ScaleCorners{-1e-30f, 1e-30f, 1e-30f, -1e-30f};
+    QTest::newRow("narrow, near 1") << ViewCorners{1.0f, 1.00005f, 1.0001f, 1.0f};
+    QTest::newRow("huge") << ViewCorners{-3e38f, 2e38f, 3e38f, -2e38f};
+    QTest::newRow("tiny") << ViewCorners{-1e-30f, 1e-30f, 1e-30f, -1e-30f};
 }
 
 // A position read from a pixel and painted again lands on that pixel.
 void SurfaceFormTest::mousePositionPaintsItsOwnPixel() {
-    QFETCH(ScaleCorners, view);
+    QFETCH(ViewCorners, view);
     TestSurface& s = *surface_;
     s.Scale(view.x1, view.y1, view.x2, view.y2);
     std::vector<QPoint> pixels{{199, 99}, {0, 99}, {199, 1}};

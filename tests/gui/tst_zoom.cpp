@@ -18,14 +18,14 @@
 using namespace quarvel;
 using namespace quarvel::testing;
 
-Q_DECLARE_METATYPE(quarvel::ScaleCorners)
+Q_DECLARE_METATYPE(quarvel::ViewCorners)
 Q_DECLARE_METATYPE(quarvel::testing::Texts)
 
 namespace {
 
 // The drag from (577, 462) to (702, 562), and the same square in the other
 // directions but one: the view is upright.
-const ScaleCorners kDiscView{-0.1953125f, 0.14501953125f, 0.1953125f, -0.14794921875f};
+const ViewCorners kDiscView{-0.1953125f, 0.14501953125f, 0.1953125f, -0.14794921875f};
 
 void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mousePress(w, Qt::LeftButton, modifiers, from);
@@ -104,7 +104,7 @@ void ZoomTest::zoomNestsInTheZoomedView() {
     QCOMPARE(RegionOf(*d),
              (Region{5.0f / 32768, 3205.0f / 32768, -843.0f / 524288, -39243.0f / 524288}));
     QCOMPARE(d->LastScale(),
-             (ScaleCorners{5.0f / 32768, -843.0f / 524288, 3205.0f / 32768, -39243.0f / 524288}));
+             (ViewCorners{5.0f / 32768, -843.0f / 524288, 3205.0f / 32768, -39243.0f / 524288}));
     QCOMPARE(PixelAt(*d, 0, 0), qRgb(0, 0, 0));
     QCOMPARE(PixelAt(*d, 640, 512), Background(*d));
 }
@@ -112,7 +112,7 @@ void ZoomTest::zoomNestsInTheZoomedView() {
 void ZoomTest::diagonalDirections_data() {
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release");
-    QTest::addColumn<ScaleCorners>("view");
+    QTest::addColumn<ViewCorners>("view");
     QTest::addColumn<QString>("nearTopLeft");  // the read-out at pixel (1, 1)
     // Down-right: H < W, second rule, M = 0.29296875.
     QTest::newRow("down-right") << QPoint(577, 462) << QPoint(702, 562) << kDiscView
@@ -126,7 +126,7 @@ void ZoomTest::diagonalDirections_data() {
     // Down-left: both differences negative, M = 0: the picture turns by half
     // a turn, x growing to the left and y downward.
     QTest::newRow("down-left") << QPoint(702, 462) << QPoint(577, 562)
-                               << ScaleCorners{0.1953125f, -0.14794921875f, -0.1953125f,
+                               << ViewCorners{0.1953125f, -0.14794921875f, -0.1953125f,
                                                0.14501953125f}
                                << "0.1948547  -0.1475201";
 }
@@ -134,7 +134,7 @@ void ZoomTest::diagonalDirections_data() {
 void ZoomTest::diagonalDirections() {
     QFETCH(QPoint, press);
     QFETCH(QPoint, release);
-    QFETCH(ScaleCorners, view);
+    QFETCH(ViewCorners, view);
     QFETCH(QString, nearTopLeft);
     frmDisplay* d = RunWith({.steps = "3"});
     QVERIFY(d != nullptr);
@@ -279,7 +279,7 @@ void ZoomTest::releaseWithoutPressUsesTheLastCorner() {
     // (0.0078125, 0.00146484375): W = 1.5078125 > H = 1.50146484375, so
     // M = 0.5654296875 - 0.750732421875 = -0.185302734375.
     QTest::mouseRelease(d, Qt::LeftButton, {}, {642, 511});
-    QCOMPARE(d->LastScale(), (ScaleCorners{-1.5f, -0.183837890625f, 0.0078125f, -1.314697265625f}));
+    QCOMPARE(d->LastScale(), (ViewCorners{-1.5f, -0.183837890625f, 0.0078125f, -1.314697265625f}));
 }
 
 void ZoomTest::activationAfterZoomDrawsTheTypedRegion() {
