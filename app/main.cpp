@@ -1,4 +1,4 @@
-#include "runtime/Program.h"
+#include "runtime/qt/Program.h"
 #include "windows/frmQuarvel.h"
 
 int main(int argc, char** argv) {

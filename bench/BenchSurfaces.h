@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/DrawingSurface.h"
-#include "runtime/PixelMapping.h"
+#include "runtime/core/DrawingSurface.h"
+#include "runtime/core/PixelMapping.h"
 
 namespace quarvel::bench {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "plotting/PlotOptions.h"
-#include "runtime/Single.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 

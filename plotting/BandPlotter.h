@@ -2,7 +2,7 @@
 
 #include "plotting/BandKernel.h"
 #include "plotting/Walk.h"
-#include "runtime/DrawingSurface.h"
+#include "runtime/core/DrawingSurface.h"
 
 namespace quarvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Conversions.h"
+#include "runtime/core/Conversions.h"
 
 namespace quarvel {
 

@@ -1,6 +1,6 @@
 #include "plotting/SamplePoint.h"
 
-#include "runtime/Arithmetic.h"
+#include "runtime/core/Arithmetic.h"
 
 namespace quarvel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/Colour.h"
-#include "runtime/DrawingSurface.h"
-#include "runtime/Single.h"
+#include "runtime/core/Colour.h"
+#include "runtime/core/DrawingSurface.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 

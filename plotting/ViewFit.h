@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/Single.h"
-#include "runtime/ViewCorners.h"
+#include "runtime/core/Single.h"
+#include "runtime/core/ViewCorners.h"
 
 namespace quarvel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/Arithmetic.h"
+#include "runtime/core/Arithmetic.h"
 
 namespace quarvel {
 

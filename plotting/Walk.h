@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/Single.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 

@@ -6,8 +6,8 @@
 #include "plotting/SamplePoint.h"
 #include "plotting/ViewFit.h"
 #include "plotting/Walk.h"
-#include "runtime/Arithmetic.h"
-#include "runtime/RuntimeError.h"
+#include "runtime/core/Arithmetic.h"
+#include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
 

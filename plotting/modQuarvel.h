@@ -2,8 +2,8 @@
 
 #include "plotting/ParameterFields.h"
 #include "plotting/PlotOptions.h"
-#include "runtime/DrawingSurface.h"
-#include "runtime/Single.h"
+#include "runtime/core/DrawingSurface.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Single.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 

@@ -6,8 +6,8 @@
 #include <QLabel>
 
 #include "plotting/modQuarvel.h"
-#include "runtime/Conversions.h"
-#include "runtime/Twips.h"
+#include "runtime/core/Conversions.h"
+#include "runtime/qt/Twips.h"
 #include "windows/ZoomRegion.h"
 #include "windows/frmQuarvel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/SingleInstance.h"
-#include "runtime/SurfaceForm.h"
+#include "runtime/qt/SingleInstance.h"
+#include "runtime/qt/SurfaceForm.h"
 
 class QLabel;
 

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "runtime/EventDispatch.h"
-#include "runtime/Program.h"
-#include "runtime/Twips.h"
+#include "runtime/qt/EventDispatch.h"
+#include "runtime/qt/Program.h"
+#include "runtime/qt/Twips.h"
 #include "windows/frmDisplay.h"
 
 namespace quarvel {

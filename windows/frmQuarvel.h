@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plotting/ParameterFields.h"
-#include "runtime/Form.h"
-#include "runtime/SingleInstance.h"
+#include "runtime/qt/Form.h"
+#include "runtime/qt/SingleInstance.h"
 
 class QLabel;
 class QLineEdit;

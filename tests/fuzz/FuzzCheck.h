@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/RuntimeError.h"
+#include "runtime/core/RuntimeError.h"
 
 // What the fuzz targets share: how a broken property is reported.
 namespace quarvel::fuzz {

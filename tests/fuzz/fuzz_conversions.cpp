@@ -15,8 +15,8 @@
 #include <system_error>
 
 #include "fuzz/FuzzCheck.h"
-#include "runtime/Conversions.h"
-#include "runtime/RuntimeError.h"
+#include "runtime/core/Conversions.h"
+#include "runtime/core/RuntimeError.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "fuzz/FuzzCheck.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/modQuarvel.h"
-#include "runtime/Colour.h"
-#include "runtime/Conversions.h"
-#include "runtime/RuntimeError.h"
+#include "runtime/core/Colour.h"
+#include "runtime/core/Conversions.h"
+#include "runtime/core/RuntimeError.h"
 #include "support/RecordingSurface.h"
 #include "support/ViewProperty.h"
 

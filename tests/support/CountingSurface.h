@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/DrawingSurface.h"
+#include "runtime/core/DrawingSurface.h"
 
 namespace quarvel::testing {
 

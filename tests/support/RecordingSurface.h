@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plotting/ParameterFields.h"
-#include "runtime/DrawingSurface.h"
+#include "runtime/core/DrawingSurface.h"
 
 namespace quarvel::testing {
 

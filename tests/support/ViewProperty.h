@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/Single.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel::testing {
 

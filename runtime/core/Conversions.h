@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/core/Single.h"
+
+namespace quarvel {
+
+// Locale-independent conversions between texts and numbers. A point is the
+// decimal separator whatever the process locale says.
+
+// Optional blanks around, an optional sign, digits with an optional point
+// (at least one digit), an optional exponent. Anything else is a type
+// mismatch; a finite value beyond the Single range is an overflow.
+Single TextToSingle(std::string_view text);
+
+// The same number syntax, rounded to the nearest integer, a half to the even
+// one, exactly from the decimal digits. Outside -32768..32767: overflow.
+Integer TextToInteger(std::string_view text);
+
+// Seven significant digits, trailing zeros dropped, "-" for negatives, no
+// leading blank; "E+nn"/"E-nn" form below 1E-4 and from 1E+7 on.
+std::string SingleToText(Single value);
+
+// A field's label as the user sees it and its current text.
+struct FieldText {
+    std::string label;
+    std::string text;
+};
+
+// The conversions of a field's text; an error names the field.
+Single FieldToSingle(const FieldText& field);
+Integer FieldToInteger(const FieldText& field);
+
+}  // namespace quarvel

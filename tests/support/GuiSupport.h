@@ -1,0 +1,213 @@
+#pragma once
+
+// Helpers shared by the window tests: start the program under the test's
+// own application, set the fields, wait for activations, catch error boxes.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRgb>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/qt/Program.h"
+#include "windows/frmDisplay.h"
+#include "windows/frmQuarvel.h"
+
+namespace quarvel {
+
+// Exact comparisons with readable failures: a QCOMPARE of two floats would
+// be fuzzy.
+inline char* toString(const ViewCorners& v) {
+    return QTest::toString(QString::asprintf("(%.9g, %.9g)-(%.9g, %.9g)", v.x1, v.y1, v.x2, v.y2));
+}
+inline char* toString(const std::optional<ViewCorners>& v) {
+    return v ? toString(*v) : QTest::toString("no Scale");
+}
+
+namespace testing {
+
+// The view of the default region on the 1280 x 1024 screen.
+inline const ViewCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
+
+// The display window's region fields, in their order.
+struct Region {
+    Single xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    friend bool operator==(const Region&, const Region&) = default;
+};
+inline char* toString(const Region& r) {
+    return QTest::toString(
+        QString::asprintf("%.9g, %.9g, %.9g, %.9g", r.xLow, r.xHigh, r.yLow, r.yHigh));
+}
+inline Region RegionOf(const frmDisplay& d) {
+    return {d.XLow(), d.XHigh(), d.YLow(), d.YHigh()};
+}
+
+inline frmQuarvel& Parameters() {
+    return frmQuarvel::Instance();
+}
+
+inline void StartProgramOnce() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        StartUp(Parameters());
+    }
+}
+
+// The six texts, top to bottom.
+struct Texts {
+    QString xLow = "-1.5", xHigh = "1.5", yLow = "-1.5", yHigh = "1.5";
+    QString steps = "500", iterations = "100";
+};
+
+inline void SetTexts(const Texts& t) {
+    frmQuarvel& p = Parameters();
+    p.txtXLow->setText(t.xLow);
+    p.txtXHigh->setText(t.xHigh);
+    p.txtYLow->setText(t.yLow);
+    p.txtYHigh->setText(t.yHigh);
+    p.txtSteps->setText(t.steps);
+    p.txtIterations->setText(t.iterations);
+}
+
+inline bool IsFocusWindow(const QWidget& w) {
+    return w.windowHandle() != nullptr && QGuiApplication::focusWindow() == w.windowHandle();
+}
+
+// The Activate handler runs inside the focus change, so once the window has
+// the focus its plot is over.
+[[nodiscard]] inline bool WaitForFocus(const QWidget& w, int timeoutMs = 10000) {
+    return QTest::qWaitFor([&] { return IsFocusWindow(w); }, timeoutMs);
+}
+
+// Brings the parameter window to the front, as a user clicking on it does.
+[[nodiscard]] inline bool ActivateParameters() {
+    frmQuarvel& p = Parameters();
+    if (!p.isVisible()) {
+        p.show();
+    }
+    p.activateWindow();
+    return WaitForFocus(p);
+}
+
+// Presses Run as the user does: with the parameter window in front.
+[[nodiscard]] inline bool PressRun() {
+    if (!ActivateParameters()) {
+        return false;
+    }
+    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
+    return frmDisplay::Existing() != nullptr && WaitForFocus(*frmDisplay::Existing());
+}
+
+inline void CloseDisplay() {
+    if (frmDisplay* d = frmDisplay::Existing()) {
+        d->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A picture test that fails keeps the picture it saw, next to the test.
+inline void KeepPictureIfFailed(const QImage& picture) {
+    if (!QTest::currentTestFailed() || picture.isNull()) {
+        return;
+    }
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag()) {
+        name += '-' + QString::fromLatin1(tag);
+    }
+    name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
+    const QString path = QCoreApplication::applicationName() + '-' + name + ".png";
+    if (picture.save(path)) {
+        qInfo("picture kept in %s", qPrintable(path));
+    }
+}
+
+inline void KeepDisplayPictureIfFailed() {
+    if (const frmDisplay* d = frmDisplay::Existing()) {
+        KeepPictureIfFailed(d->Picture());
+    }
+}
+
+inline QRgb PixelAt(const frmDisplay& d, int x, int y) {
+    return d.Picture().pixel(x, y);
+}
+inline QRgb Background(const QWidget& w) {
+    return w.palette().color(QPalette::Window).rgb();
+}
+inline QRgb TextColour(const QWidget& w) {
+    return w.palette().color(QPalette::WindowText).rgb();
+}
+
+// Nothing painted: every pixel of the picture is still the background.
+inline bool IsBlank(const SurfaceForm& s) {
+    QImage blank(s.Picture().size(), QImage::Format_RGB32);
+    blank.fill(Background(s));
+    return s.Picture() == blank;
+}
+
+// Closes every modal box that appears, recording what it showed. `afterClose`
+// runs right after each box is closed, before the program goes on. The timer
+// looks for a box every `pollMs` milliseconds.
+class BoxCatcher {
+  public:
+    struct Box {
+        QString title;
+        QString text;
+        QWidget* parent = nullptr;
+    };
+
+    explicit BoxCatcher(std::function<void()> afterClose = {}, int pollMs = 20)
+        : afterClose_(std::move(afterClose)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(pollMs);
+    }
+
+    // More than `limit` boxes since the last Reset are a loop: `onLoop` runs
+    // instead of `afterClose`, once that box is closed.
+    void OnLoop(std::size_t limit, std::function<void()> onLoop) {
+        loopLimit_ = limit;
+        onLoop_ = std::move(onLoop);
+    }
+
+    void Reset() { boxes_.clear(); }
+    const std::vector<Box>& boxes() const { return boxes_; }
+
+  private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        boxes_.push_back({box->windowTitle(), box->text(), box->parentWidget()});
+        box->done(QMessageBox::Ok);
+        if (boxes_.size() > loopLimit_) {
+            if (onLoop_) {
+                onLoop_();
+            }
+            // Without a handler, stop feeding the loop, so the test sees the
+            // count instead of hanging.
+            return;
+        }
+        if (afterClose_) {
+            afterClose_();
+        }
+    }
+
+    QTimer timer_;
+    std::function<void()> afterClose_;
+    std::size_t loopLimit_ = 3;
+    std::function<void()> onLoop_;
+    std::vector<Box> boxes_;
+};
+
+}  // namespace testing
+}  // namespace quarvel
