@@ -98,7 +98,7 @@ void PlotCase(benchmark::State& state, const Case& c, PlotOptions options, Surfa
     PlotStats stats;
     const long before = PeakResidentKiB();
     for (auto _ : state) {
-        PlotRegion(*surface, fields, c.xLow, c.xHigh, c.yLow, c.yHigh, options, &stats);
+        PlotRegion(*surface, fields, {c.xLow, c.xHigh, c.yLow, c.yHigh}, options, &stats);
     }
     state.counters["passes"] = static_cast<double>(stats.passes);
     state.counters["threads"] = stats.threads;
@@ -222,10 +222,9 @@ int main(int argc, char** argv) {
         const Fields fields(kDefaults.N, kDefaults.S);
         bench::ImageSurface byPoint;
         bench::ImageColumnSurface byColumn;
-        PlotRegion(byPoint, fields, kDefaults.xLow, kDefaults.xHigh, kDefaults.yLow,
-                   kDefaults.yHigh);
-        PlotRegion(byColumn, fields, kDefaults.xLow, kDefaults.xHigh, kDefaults.yLow,
-                   kDefaults.yHigh);
+        const Region region{kDefaults.xLow, kDefaults.xHigh, kDefaults.yLow, kDefaults.yHigh};
+        PlotRegion(byPoint, fields, region);
+        PlotRegion(byColumn, fields, region);
         if (byPoint.pixels != byColumn.pixels) {
             std::fprintf(stderr, "the two image surfaces paint different pictures\n");
             return 1;

@@ -3,13 +3,10 @@
 #include <cstdint>
 
 #include "plotting/PlotOptions.h"
+#include "plotting/PointColour.h"
 #include "runtime/core/Single.h"
 
 namespace quarvel {
-
-// The outcome of a point inside the disc of radius 0.25; every other
-// outcome is its iteration count n, from 1 to N.
-inline constexpr Integer kDiscOutcome = -1;
 
 // A band of the grid: `columns` column values, each walked over the same
 // `rows` row values. The kernels require N >= 1 and every value at most

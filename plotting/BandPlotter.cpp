@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
-#include "plotting/SamplePoint.h"
+#include "plotting/PointColour.h"
 #include "plotting/WorkerPool.h"
 
 namespace quarvel {
@@ -32,32 +31,30 @@ constexpr int kSlotsPerThread = 4;
 // passes and costs 7%; at N = 200 it spares 25% and gains 6%).
 constexpr int kRepeatTestFromLimit = 128;
 
-bool WithinLimit(const Walk& walk) {
-    return std::all_of(walk.values.begin(), walk.values.end(),
-                       [](Single v) { return std::fabs(v) <= kBandValueLimit; });
+bool StopAsked(const PlotProgress* progress) {
+    return progress != nullptr && progress->stop.load(std::memory_order_relaxed);
 }
 
-// One plot's bands: claimed in order by whichever thread is free, computed
-// into a ring of slots, painted in order by the calling thread.
-class BandJob {
-  public:
+void CountColumns(PlotProgress* progress, int columns) {
+    if (progress != nullptr) {
+        progress->columnsDone.fetch_add(columns, std::memory_order_relaxed);
+    }
+}
+
+// How a grid is cut into bands of whole columns, and how many threads take
+// part.
+struct BandLayout {
+    int columnsPerBand = 1;
+    int bands = 0;
+    int threads = 1;
+
     // threads: those asked for, or 0 for as many as the grid is worth on
     // this machine.
-    BandJob(const Walk& columns, const Walk& rows, Integer N, BandKernel kernel, int threads,
-            bool detectCycles)
-        : columns_(columns.values),
-          rows_(rows.values),
-          N_(N),
-          kernel_(kernel),
-          detectCycles_(detectCycles && N >= kRepeatTestFromLimit) {
-        const int columnCount = static_cast<int>(columns_.size());
-        const int rowCount = static_cast<int>(rows_.size());
-        const bool automatic = threads <= 0;
-        if (automatic) {
-            threads = AvailableProcessors();
-        }
+    BandLayout(int columnCount, int rowCount, Integer N, int asked) {
+        const bool automatic = asked <= 0;
+        const int wanted = automatic ? AvailableProcessors() : asked;
         int perBand = std::max(1, kPointsPerBand / rowCount);
-        perBand = std::min(perBand, std::max(1, columnCount / (kBandsPerThread * threads)));
+        perBand = std::min(perBand, std::max(1, columnCount / (kBandsPerThread * wanted)));
         if (automatic) {
             // A band worth less than its hand-over is made wider: a small
             // grid is one band, computed by the calling thread alone.
@@ -65,179 +62,27 @@ class BandJob {
             const long long least = (kLeastBandWork + columnWork - 1) / columnWork;
             perBand = static_cast<int>(std::max<long long>(perBand, least));
         }
-        perBand = std::min(perBand, columnCount);
-        columnsPerBand_ = perBand;
-        bands_ = (columnCount + perBand - 1) / perBand;
-        threads_ = std::min(threads, bands_);
-        pointsPerSlot_ = static_cast<std::size_t>(perBand) * static_cast<std::size_t>(rowCount);
-        slots_ = std::min(bands_, kSlotsPerThread * threads_);
-        pointsPerSlot_ = static_cast<std::size_t>(perBand) * static_cast<std::size_t>(rowCount);
-        outcomes_.resize(pointsPerSlot_ * static_cast<std::size_t>(slots_));
-        readyBand_.assign(static_cast<std::size_t>(slots_), -1);
-
-        colours_.resize(static_cast<std::size_t>(rowCount));
-        thenForeColor_.resize(static_cast<std::size_t>(rowCount));
-        red_.resize(static_cast<std::size_t>(N) + 1);
-        for (int n = 0; n <= N; ++n) {
-            red_[static_cast<std::size_t>(n)] = RedFor(static_cast<Integer>(n), N);
-        }
+        columnsPerBand = std::min(perBand, columnCount);
+        bands = (columnCount + columnsPerBand - 1) / columnsPerBand;
+        threads = std::min(wanted, bands);
     }
 
-    // Paints every band in order on the calling thread.
-    void Paint(DrawingSurface& surface) {
-        for (int band = 0; band < bands_; ++band) {
-            AwaitBand(band);
-            PaintBand(surface, band);
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                painted_ = band + 1;
-            }
-            changed_.notify_all();
-        }
+    int First(int band) const { return band * columnsPerBand; }
+    int Count(int band, int columnCount) const {
+        return std::min(columnsPerBand, columnCount - First(band));
     }
-
-    // A helper thread: computes bands until none is left or the plot stops.
-    static void Help(void* job) { static_cast<BandJob*>(job)->ComputeWhileAny(); }
-
-    // Claims no more bands (after the last one is painted, or an error).
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            stopped_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    std::uint64_t Passes() const { return passes_.load(); }
-    // The threads worth using on this grid (at most one per band).
-    int Threads() const { return threads_; }
-
-  private:
-    // The next band, when its slot is free: the slot of the band `slots_`
-    // before it must have been painted.
-    bool ClaimLocked(int& band) {
-        if (stopped_ || nextBand_ >= bands_ || nextBand_ >= painted_ + slots_) {
-            return false;
-        }
-        band = nextBand_++;
-        return true;
-    }
-
-    void ComputeWhileAny() {
-        std::unique_lock<std::mutex> guard(lock_);
-        for (;;) {
-            if (stopped_ || nextBand_ >= bands_) {
-                return;
-            }
-            int band = 0;
-            if (ClaimLocked(band)) {
-                ComputeClaimed(guard, band);
-            } else {
-                changed_.wait(guard);
-            }
-        }
-    }
-
-    // Computes a claimed band outside the lock; its slot belongs to this
-    // thread until the band is marked ready.
-    void ComputeClaimed(std::unique_lock<std::mutex>& guard, int band) {
-        guard.unlock();
-        const int first = band * columnsPerBand_;
-        const int count = std::min(columnsPerBand_, static_cast<int>(columns_.size()) - first);
-        const BandInput input{columns_.data() + first, count, rows_.data(),
-                              static_cast<int>(rows_.size()), N_};
-        const BandWork work = kernel_(input, SlotOf(band), detectCycles_);
-        passes_.fetch_add(work.passes);
-        guard.lock();
-        readyBand_[static_cast<std::size_t>(band % slots_)] = band;
-        changed_.notify_all();
-    }
-
-    // Returns once `band` is computed, computing others meanwhile.
-    void AwaitBand(int band) {
-        std::unique_lock<std::mutex> guard(lock_);
-        while (readyBand_[static_cast<std::size_t>(band % slots_)] != band) {
-            int claimed = 0;
-            if (ClaimLocked(claimed)) {
-                ComputeClaimed(guard, claimed);
-            } else {
-                changed_.wait(guard);
-            }
-        }
-    }
-
-    void PaintBand(DrawingSurface& surface, int band) {
-        const Integer* outcome = SlotOf(band);
-        const int first = band * columnsPerBand_;
-        const int last = std::min(first + columnsPerBand_, static_cast<int>(columns_.size()));
-        const std::size_t rowCount = rows_.size();
-        for (int column = first; column < last; ++column) {
-            for (std::size_t row = 0; row < rowCount; ++row, ++outcome) {
-                const Integer n = *outcome;
-                if (n == kDiscOutcome) {
-                    colours_[row] = RGB(0, 0, 0);
-                    thenForeColor_[row] = 0;
-                } else {
-                    colours_[row] = red_[static_cast<std::size_t>(n)];
-                    thenForeColor_[row] = n == N_ ? 1 : 0;
-                }
-            }
-            surface.PSetColumn(
-                {columns_[static_cast<std::size_t>(column)], rows_, colours_, thenForeColor_});
-            surface.ColumnDone();
-        }
-    }
-
-    Integer* SlotOf(int band) {
-        return outcomes_.data() + pointsPerSlot_ * static_cast<std::size_t>(band % slots_);
-    }
-
-    const std::vector<Single>& columns_;
-    const std::vector<Single>& rows_;
-    const Integer N_;
-    const BandKernel kernel_;
-    const bool detectCycles_;
-    int columnsPerBand_ = 1;
-    int bands_ = 0;
-    int threads_ = 1;
-    int slots_ = 1;
-    std::size_t pointsPerSlot_ = 0;
-    std::vector<Integer> outcomes_;  // slot by slot; a slot is written only by its claimer
-
-    // Painting, on the calling thread only.
-    std::vector<Colour> colours_;
-    std::vector<std::uint8_t> thenForeColor_;
-    std::vector<Colour> red_;  // the colour of each count 0..N
-
-    std::mutex lock_;
-    std::condition_variable changed_;  // a band became ready, was painted, or the plot stopped
-    int nextBand_ = 0;                 // guarded by lock_, as are the three below
-    int painted_ = 0;
-    bool stopped_ = false;
-    std::vector<int> readyBand_;  // per slot: the band whose outcomes it holds, or -1
-
-    std::atomic<std::uint64_t> passes_{0};
 };
 
-}  // namespace
-
-bool BandsCanPlot(const Walk& columns, const Walk& rows, Integer N) {
-    return N >= 1 && columns.ending == Walk::Ending::PassedEnd &&
-           rows.ending == Walk::Ending::PassedEnd && !columns.values.empty() &&
-           !rows.values.empty() && WithinLimit(columns) && WithinLimit(rows);
-}
-
-PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& rows, Integer N,
-                    BandKernel kernel, int threads, bool detectCycles) {
-    BandJob job(columns, rows, N, kernel, threads, detectCycles);
+// Runs job.Work() on the calling thread and on the pool's helpers, and
+// waits for the helpers before it returns, however the calling thread's
+// part ends. The pool is busy only when a plot runs inside another (or on
+// another thread); this one then computes alone.
+template <class Job>
+int RunOnPool(Job& job, int threads, void (Job::*callerPart)()) {
     WorkerPool& pool = WorkerPool::Shared();
-    // The pool is busy only when a plot runs inside another (or on another
-    // thread); this one then computes alone.
-    const bool helped = job.Threads() > 1 && pool.TryAcquire();
-    // However painting ends, the helpers stop claiming and are waited for
-    // before the job they work on goes away.
+    const bool helped = threads > 1 && pool.TryAcquire();
     struct Finish {
-        BandJob& job;
+        Job& job;
         WorkerPool& pool;
         bool helped;
         ~Finish() {
@@ -251,12 +96,279 @@ PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& ro
     {
         Finish finish{job, pool, helped};
         if (helped) {
-            pool.Start(job.Threads() - 1, &BandJob::Help, &job);
+            pool.Start(threads - 1, &Job::Help, &job);
         }
-        job.Paint(surface);
+        (job.*callerPart)();
     }
+    return helped ? threads : 1;
+}
+
+// One plot's bands for a surface that keeps every call: claimed in order
+// by whichever thread is free, computed into a ring of slots, painted in
+// order by the calling thread. A thread sleeps only when it has nothing to
+// do (the painter waiting for its next band, a helper for a free slot) and
+// is woken only for that.
+class OrderedBands {
+  public:
+    OrderedBands(const Walk& columns, const Walk& rows, Integer N, const BandSettings& settings)
+        : columns_(columns.values),
+          rows_(rows.values),
+          N_(N),
+          kernel_(settings.kernel),
+          detectCycles_(settings.detectCycles && N >= kRepeatTestFromLimit),
+          progress_(settings.progress),
+          layout_(static_cast<int>(columns_.size()), static_cast<int>(rows_.size()), N,
+                  settings.threads),
+          paints_(N) {
+        slots_ = std::min(layout_.bands, kSlotsPerThread * layout_.threads);
+        pointsPerSlot_ = static_cast<std::size_t>(layout_.columnsPerBand) *
+                         static_cast<std::size_t>(rows_.size());
+        outcomes_.resize(pointsPerSlot_ * static_cast<std::size_t>(slots_));
+        readyBand_.assign(static_cast<std::size_t>(slots_), -1);
+        colours_.resize(rows_.size());
+        thenForeColor_.resize(rows_.size());
+    }
+
+    int Threads() const { return layout_.threads; }
+    std::uint64_t Passes() const { return passes_.load(); }
+
+    // Paints every band in order on the calling thread.
+    void Paint() {
+        for (int band = 0; band < layout_.bands; ++band) {
+            if (StopAsked(progress_) || !AwaitBand(band)) {
+                return;
+            }
+            PaintBand(band);
+            std::lock_guard<std::mutex> guard(lock_);
+            painted_ = band + 1;
+            if (helpersWaiting_ > 0) {
+                slotFreed_.notify_all();
+            }
+        }
+    }
+
+    void SetSurface(DrawingSurface& surface) { surface_ = &surface; }
+
+    // A helper thread: computes bands until none is left or the plot stops.
+    static void Help(void* job) { static_cast<OrderedBands*>(job)->ComputeWhileAny(); }
+
+    // Claims no more bands (after the last one is painted, or an error).
+    void Stop() {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopped_ = true;
+        slotFreed_.notify_all();
+        bandReady_.notify_all();
+    }
+
+  private:
+    // The next band, when its slot is free: the slot of the band `slots_`
+    // before it must have been painted.
+    bool ClaimLocked(int& band) {
+        if (stopped_ || nextBand_ >= layout_.bands || nextBand_ >= painted_ + slots_) {
+            return false;
+        }
+        band = nextBand_++;
+        return true;
+    }
+
+    void ComputeWhileAny() {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!stopped_ && nextBand_ < layout_.bands) {
+            int band = 0;
+            if (ClaimLocked(band)) {
+                ComputeClaimed(guard, band);
+            } else {
+                ++helpersWaiting_;
+                slotFreed_.wait(guard);
+                --helpersWaiting_;
+            }
+        }
+    }
+
+    // Computes a claimed band outside the lock; its slot belongs to this
+    // thread until the band is marked ready.
+    void ComputeClaimed(std::unique_lock<std::mutex>& guard, int band) {
+        guard.unlock();
+        const int first = layout_.First(band);
+        const BandInput input{columns_.data() + first,
+                              layout_.Count(band, static_cast<int>(columns_.size())), rows_.data(),
+                              static_cast<int>(rows_.size()), N_};
+        const BandWork work = kernel_(input, SlotOf(band), detectCycles_);
+        passes_.fetch_add(work.passes);
+        guard.lock();
+        readyBand_[static_cast<std::size_t>(band % slots_)] = band;
+        if (band == awaited_) {
+            bandReady_.notify_one();
+        }
+    }
+
+    // Returns once `band` is computed, computing others meanwhile; false
+    // when the plot stopped first.
+    bool AwaitBand(int band) {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (readyBand_[static_cast<std::size_t>(band % slots_)] != band) {
+            if (stopped_ || StopAsked(progress_)) {
+                return false;
+            }
+            int claimed = 0;
+            if (ClaimLocked(claimed)) {
+                ComputeClaimed(guard, claimed);
+            } else {
+                awaited_ = band;
+                bandReady_.wait(guard);
+                awaited_ = -1;
+            }
+        }
+        return true;
+    }
+
+    void PaintBand(int band) {
+        const Integer* outcome = SlotOf(band);
+        const int first = layout_.First(band);
+        const int last = first + layout_.Count(band, static_cast<int>(columns_.size()));
+        const std::size_t rowCount = rows_.size();
+        for (int column = first; column < last; ++column) {
+            for (std::size_t row = 0; row < rowCount; ++row, ++outcome) {
+                const PointPaint& paint = paints_[*outcome];
+                colours_[row] = paint.colour;
+                thenForeColor_[row] = paint.thenForeColor ? 1 : 0;
+            }
+            surface_->PSetColumn(
+                {columns_[static_cast<std::size_t>(column)], rows_, colours_, thenForeColor_});
+            surface_->ColumnDone();
+            CountColumns(progress_, 1);
+        }
+    }
+
+    Integer* SlotOf(int band) {
+        return outcomes_.data() + pointsPerSlot_ * static_cast<std::size_t>(band % slots_);
+    }
+
+    const std::vector<Single>& columns_;
+    const std::vector<Single>& rows_;
+    const Integer N_;
+    const BandKernel kernel_;
+    const bool detectCycles_;
+    PlotProgress* const progress_;
+    const BandLayout layout_;
+    const PaintTable paints_;
+    int slots_ = 1;
+    std::size_t pointsPerSlot_ = 0;
+    std::vector<Integer> outcomes_;  // slot by slot; a slot is written only by its claimer
+
+    // Painting, on the calling thread only.
+    DrawingSurface* surface_ = nullptr;
+    std::vector<Colour> colours_;
+    std::vector<std::uint8_t> thenForeColor_;
+
+    std::mutex lock_;
+    std::condition_variable bandReady_;  // the band the painter awaits is ready, or a stop
+    std::condition_variable slotFreed_;  // a band was painted, or a stop
+    int nextBand_ = 0;                   // guarded by lock_, as are the five below
+    int painted_ = 0;
+    int awaited_ = -1;  // the band the painter sleeps for, or -1
+    int helpersWaiting_ = 0;
+    bool stopped_ = false;
+    std::vector<int> readyBand_;  // per slot: the band whose outcomes it holds, or -1
+
+    std::atomic<std::uint64_t> passes_{0};
+};
+
+// One plot of the visible grid: each thread claims the next band, computes
+// it and writes its pixels itself. Bands cover disjoint pixel columns, so
+// no thread waits for another and nothing is handed over.
+class VisibleBands {
+  public:
+    VisibleBands(PixelTarget& target, Colour foreColor, const VisibleWalk& columns,
+                 const VisibleWalk& rows, Integer N, const BandSettings& settings)
+        : target_(target),
+          foreColor_(foreColor),
+          columns_(columns),
+          rows_(rows),
+          N_(N),
+          kernel_(settings.kernel),
+          detectCycles_(settings.detectCycles && N >= kRepeatTestFromLimit),
+          progress_(settings.progress),
+          layout_(static_cast<int>(columns_.values.size()), static_cast<int>(rows_.values.size()),
+                  N, settings.threads),
+          paints_(N) {}
+
+    int Threads() const { return layout_.threads; }
+    std::uint64_t Passes() const { return passes_.load(); }
+
+    static void Help(void* job) { static_cast<VisibleBands*>(job)->Work(); }
+    void Stop() { next_.store(layout_.bands); }
+
+    void Work() {
+        const std::size_t rowCount = rows_.values.size();
+        std::vector<Integer> outcomes(static_cast<std::size_t>(layout_.columnsPerBand) * rowCount);
+        std::vector<Colour> colours(rowCount);
+        const int columnCount = static_cast<int>(columns_.values.size());
+        for (;;) {
+            const int band = next_.fetch_add(1);
+            if (band >= layout_.bands || StopAsked(progress_)) {
+                return;
+            }
+            const int first = layout_.First(band);
+            const int count = layout_.Count(band, columnCount);
+            const BandInput input{columns_.values.data() + first, count, rows_.values.data(),
+                                  static_cast<int>(rowCount), N_};
+            const BandWork work = kernel_(input, outcomes.data(), detectCycles_);
+            passes_.fetch_add(work.passes, std::memory_order_relaxed);
+            const Integer* outcome = outcomes.data();
+            for (int column = first; column < first + count; ++column) {
+                for (std::size_t row = 0; row < rowCount; ++row, ++outcome) {
+                    colours[row] = paints_.FinalColour(*outcome, foreColor_);
+                }
+                target_.WriteColumn(columns_.pixels[static_cast<std::size_t>(column)], rows_.pixels,
+                                    colours);
+            }
+            target_.Publish(columns_.pixels[static_cast<std::size_t>(first)],
+                            columns_.pixels[static_cast<std::size_t>(first + count - 1)]);
+            CountColumns(progress_, count);
+        }
+    }
+
+  private:
+    PixelTarget& target_;
+    const Colour foreColor_;
+    const VisibleWalk& columns_;
+    const VisibleWalk& rows_;
+    const Integer N_;
+    const BandKernel kernel_;
+    const bool detectCycles_;
+    PlotProgress* const progress_;
+    const BandLayout layout_;
+    const PaintTable paints_;
+    std::atomic<int> next_{0};
+    std::atomic<std::uint64_t> passes_{0};
+};
+
+}  // namespace
+
+bool BandsCanPlot(const Walk& columns, const Walk& rows, Integer N) {
+    return N >= 1 && !columns.values.empty() && !rows.values.empty() &&
+           PlotCannotFail(columns, rows, N);
+}
+
+PlotStats PlotBands(DrawingSurface& surface, const Walk& columns, const Walk& rows, Integer N,
+                    const BandSettings& settings) {
+    OrderedBands job(columns, rows, N, settings);
+    job.SetSurface(surface);
     PlotStats stats;
-    stats.threads = helped ? job.Threads() : 1;
+    stats.threads = RunOnPool(job, job.Threads(), &OrderedBands::Paint);
+    stats.passes = job.Passes();
+    return stats;
+}
+
+PlotStats PlotVisibleBands(PixelTarget& target, Colour foreColor, const VisibleWalk& columns,
+                           const VisibleWalk& rows, Integer N, const BandSettings& settings) {
+    PlotStats stats;
+    if (columns.values.empty() || rows.values.empty()) {
+        return stats;
+    }
+    VisibleBands job(target, foreColor, columns, rows, N, settings);
+    stats.threads = RunOnPool(job, job.Threads(), &VisibleBands::Work);
     stats.passes = job.Passes();
     return stats;
 }

@@ -7,7 +7,7 @@ namespace quarvel {
 // Where the plotter reads its two parameters: the current texts of the
 // parameter window's Iterations and Steps fields, read afresh at every call.
 class ParameterFields {
-public:
+  public:
     virtual ~ParameterFields() = default;
     virtual FieldText IterationsText() const = 0;
     virtual FieldText StepsText() const = 0;

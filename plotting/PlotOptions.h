@@ -4,6 +4,8 @@
 
 namespace quarvel {
 
+struct PlotProgress;
+
 // How a plot computes its sample points. Every choice paints the same calls;
 // they differ in speed only. Automatic takes the best vector unit the
 // processor has and all of its cores.
@@ -32,6 +34,11 @@ struct PlotOptions {
     // Stop iterating a point once its state repeats exactly: it can then
     // never escape. Changes no paint call; the plain path never does it.
     bool detectCycles = true;
+    // Leave out, on a surface with a pixel grid, the points that later ones
+    // paint over (the final picture is the same). The plain path never does.
+    bool skipHidden = true;
+    // Where the plot counts its columns and is told to stop; may be null.
+    PlotProgress* progress = nullptr;
 };
 
 // What a plot did, for the bench and the tests.
@@ -39,6 +46,8 @@ struct PlotStats {
     PlotPath path = PlotPath::Plain;  // the path that ran
     int threads = 1;                  // threads that computed, the caller included
     std::uint64_t passes = 0;         // the updates of z run, over all points
+    std::uint64_t points = 0;         // the sample points computed and painted
+    bool stopped = false;             // ended early because a stop was asked
 };
 
 }  // namespace quarvel

@@ -28,18 +28,10 @@ PointOutcome SamplePoint(Single x, Single y, Integer N) {
     return {false, n};
 }
 
-Colour RedFor(Integer n, Integer N) {
-    const double red = Divide(n, N) * 128.0 + 127.0;
-    return RGB(RoundToInteger(red), 0, 0);
-}
-
 void PaintOutcome(DrawingSurface& surface, Single x, Single y, PointOutcome outcome, Integer N) {
-    if (outcome.inDisc) {
-        surface.PSet(x, y, RGB(0, 0, 0));
-        return;
-    }
-    surface.PSet(x, y, RedFor(outcome.n, N));
-    if (outcome.n == N) {
+    const PointPaint paint = PaintFor(outcome.Code(), N);
+    surface.PSet(x, y, paint.colour);
+    if (paint.thenForeColor) {
         surface.PSet(x, y);
     }
 }

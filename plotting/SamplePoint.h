@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/core/Colour.h"
+#include "plotting/PointColour.h"
 #include "runtime/core/DrawingSurface.h"
 #include "runtime/core/Single.h"
 
@@ -11,6 +11,8 @@ namespace quarvel {
 struct PointOutcome {
     bool inDisc = false;
     Integer n = 0;
+    // As the band engine stores it: kDiscOutcome or n.
+    Integer Code() const { return inDisc ? kDiscOutcome : n; }
     friend bool operator==(const PointOutcome&, const PointOutcome&) = default;
 };
 
@@ -20,12 +22,8 @@ struct PointOutcome {
 // leaves the Single range.
 PointOutcome SamplePoint(Single x, Single y, Integer N);
 
-// The shade of red for count n of N: (n / N) * 128 + 127 to the nearest
-// integer, a half to the even one. N = 0 is an invalid operation.
-Colour RedFor(Integer n, Integer N);
-
-// Paints an outcome: black for the disc, the red shade otherwise, and then
-// ForeColor for a point that never escaped.
+// Paints an outcome by PaintFor: one PSet, and a second in ForeColor for a
+// point that never escaped.
 void PaintOutcome(DrawingSurface& surface, Single x, Single y, PointOutcome outcome, Integer N);
 
 }  // namespace quarvel

@@ -15,7 +15,8 @@ ViewCorners FitView(Single XLow, Single XHigh, Single YLow, Single YHigh) {
                 YLow};
     }
     const Single M = Store(0.375 * W - H / 2.0);
-    return {XLow, Store(static_cast<double>(YHigh) + M), XHigh, Store(static_cast<double>(YLow) - M)};
+    return {XLow, Store(static_cast<double>(YHigh) + M), XHigh,
+            Store(static_cast<double>(YLow) - M)};
 }
 
 }  // namespace quarvel

@@ -2,12 +2,24 @@
 
 #include <algorithm>
 
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStandardPaths>
 
-#include "plotting/modQuarvel.h"
 #include "runtime/core/Conversions.h"
+#include "runtime/qt/EventDispatch.h"
+#include "runtime/qt/InputGate.h"
 #include "runtime/qt/Twips.h"
+#include "windows/PictureFile.h"
 #include "windows/ZoomRegion.h"
 #include "windows/frmQuarvel.h"
 
@@ -21,6 +33,12 @@ constexpr int kClientHeight = 3195;
 // The widest read-out: two negative seven-digit numbers with exponents.
 constexpr const char* kWidestPosition = "-8.888888E-38  -8.888888E-38";
 
+// How often a running plot's progress goes on the screen (about 60 Hz),
+// and after how long a plot shows how far it is.
+constexpr int kTickMilliseconds = 16;
+constexpr qint64 kProgressAfterMilliseconds = 200;
+constexpr int kProgressHeight = 4;
+
 QLabel* MakeHint(QWidget& form, const char* name, const char* caption, int left, int top, int width,
                  int height) {
     auto* label = new QLabel(QString::fromLatin1(caption), &form);
@@ -30,6 +48,19 @@ QLabel* MakeHint(QWidget& form, const char* name, const char* caption, int left,
     label->setAutoFillBackground(true);
     label->setVisible(false);
     return label;
+}
+
+frmDisplay::SaveDialog& SaveDialogHook() {
+    static frmDisplay::SaveDialog dialog = [](QWidget* parent, const QString& proposed) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Picture"), proposed,
+                                            QStringLiteral("PNG images (*.png)"));
+    };
+    return dialog;
+}
+
+QString PictureFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
 }  // namespace
@@ -54,6 +85,23 @@ frmDisplay::frmDisplay()
     lblPosition->resize(std::max(lblPosition->width(), needed), lblPosition->height());
     const int width = std::max(lblExpand->width(), lblPosition->width());
     lblExpand->resize(width, std::max(lblExpand->height(), lblExpand->heightForWidth(width)));
+
+    tick_.setInterval(kTickMilliseconds);
+    connect(&tick_, &QTimer::timeout, this, &frmDisplay::Tick);
+}
+
+frmDisplay::~frmDisplay() {
+    // Nothing may paint the picture once the window is gone.
+    if (job_) {
+        job_->RequestStop();
+        job_->Join();
+        job_.reset();
+        InputGate::Instance().Release();
+    }
+}
+
+void frmDisplay::SetSaveDialog(SaveDialog dialog) {
+    SaveDialogHook() = std::move(dialog);
 }
 
 void frmDisplay::OnLoad() {
@@ -64,18 +112,19 @@ void frmDisplay::OnActivate() {
     const frmQuarvel& fields = frmQuarvel::Instance();
     // Each stored as soon as it is converted: a bad field leaves those
     // before it stored.
-    XLow_ = FieldToSingle(fields.XLowText());
-    XHigh_ = FieldToSingle(fields.XHighText());
-    YLow_ = FieldToSingle(fields.YLowText());
-    YHigh_ = FieldToSingle(fields.YHighText());
+    region_.XLow = FieldToSingle(fields.XLowText());
+    region_.XHigh = FieldToSingle(fields.XHighText());
+    region_.YLow = FieldToSingle(fields.YLowText());
+    region_.YHigh = FieldToSingle(fields.YHighText());
+    history_.Drawn(region_);
     // Over the current picture: only a zoom clears.
-    PlotAndShowHints();
+    StartPlot();
 }
 
 void frmDisplay::OnMouseDown(Integer button, Integer /*shift*/, Single x, Single y) {
     if (button == 1) {
-        XLow_ = x;
-        YLow_ = y;
+        region_.XLow = x;
+        region_.YLow = y;
         return;
     }
     lblPosition->setText(QString::fromStdString(SingleToText(x) + "  " + SingleToText(y)));
@@ -85,21 +134,212 @@ void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y
     if (button != 1) {
         return;
     }
-    XHigh_ = x;
-    YHigh_ = y;
+    region_.XHigh = x;
+    region_.YHigh = y;
     // A click (also how the window is brought to the front) must not wipe
     // the picture for a view that cannot be drawn.
-    if (!ZoomHasView(XLow_, XHigh_, YLow_, YHigh_)) {
+    if (!ZoomHasView(region_.XLow, region_.XHigh, region_.YLow, region_.YHigh)) {
         return;
     }
+    history_.Drawn(region_);
     Cls();
-    PlotAndShowHints();
+    StartPlot();
 }
 
-void frmDisplay::PlotAndShowHints() {
-    PlotRegion(*this, frmQuarvel::Instance(), XLow_, XHigh_, YLow_, YHigh_);
+void frmDisplay::Back() {
+    const std::optional<Region> previous = history_.Back();
+    if (!previous || Plotting()) {
+        return;
+    }
+    region_ = *previous;
+    Cls();
+    StartPlot();
+}
+
+void frmDisplay::StartPlot() {
+    if (job_) {
+        // Input waits for a running plot, so this is only reached from
+        // code; the newer plot wins.
+        EndPlot(false);
+    }
+    HoldImageSize(true);
+    const frmQuarvel& fields = frmQuarvel::Instance();
+    info_ = {region_, QString::fromStdString(fields.StepsText().text),
+             QString::fromStdString(fields.IterationsText().text)};
+    job_ = std::make_unique<PlotJob>(Surface(), fields, region_, PlotOptions{}, [this] {
+        QMetaObject::invokeMethod(this, &frmDisplay::PlotFinished, Qt::QueuedConnection);
+    });
+    InputGate::Instance().Hold([this] { StopPlot(); });
+    plotClock_.start();
+    tick_.start();
+}
+
+void frmDisplay::StopPlot() {
+    if (job_) {
+        job_->RequestStop();
+    }
+}
+
+double frmDisplay::PlotShare() const {
+    return job_ ? job_->Share() : 0.0;
+}
+
+bool frmDisplay::ShowsProgress() const {
+    return showsProgress_;
+}
+
+void frmDisplay::Tick() {
+    ShowChanges();
+    if (job_ && plotClock_.elapsed() >= kProgressAfterMilliseconds) {
+        showsProgress_ = true;
+        update(0, 0, width(), kProgressHeight);
+    }
+}
+
+void frmDisplay::PlotFinished() {
+    if (job_ && job_->Finished()) {
+        EndPlot(true);
+    }
+}
+
+void frmDisplay::EndPlot(bool report) {
+    tick_.stop();
+    job_->RequestStop();
+    job_->Join();
+    const std::unique_ptr<PlotJob> job = std::move(job_);
+    ShowChanges();
+    HoldImageSize(false);
+    if (showsProgress_) {
+        showsProgress_ = false;
+        update(0, 0, width(), kProgressHeight);
+    }
+    if (report) {
+        if (const std::exception_ptr error = job->Error()) {
+            // Through the one catch point, as if the plot had raised it here.
+            Dispatch([error] { std::rethrow_exception(error); });
+        } else {
+            ShowHints();
+        }
+    }
+    InputGate::Instance().Release();
+}
+
+void frmDisplay::ShowHints() {
     lblPosition->setVisible(true);
     lblExpand->setVisible(true);
+}
+
+QImage frmDisplay::ClientPicture() {
+    return Picture().copy(rect());
+}
+
+QString frmDisplay::SavePictureTo(const QString& path) {
+    return WritePicture(ClientPicture(), info_, path);
+}
+
+void frmDisplay::SavePictureAs() {
+    const QString proposed = QDir(PictureFolder()).filePath(DefaultPictureName(region_));
+    const QString path = SaveDialogHook()(this, proposed);
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString failure = SavePictureTo(path);
+    if (!failure.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Quarvel"), failure);
+    }
+}
+
+void frmDisplay::CopyPicture() {
+    QGuiApplication::clipboard()->setImage(ClientPicture());
+}
+
+QRect frmDisplay::ZoomBox() const {
+    if (!dragFrom_) {
+        return {};
+    }
+    return QRect(*dragFrom_, dragTo_).normalized();
+}
+
+void frmDisplay::PaintOverlay(QPainter& painter) {
+    if (dragFrom_) {
+        painter.setPen(QPen(Qt::white, 0));
+        painter.setBrush(Qt::NoBrush);
+        const QRect box = ZoomBox();
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    if (showsProgress_ && job_) {
+        const int done = static_cast<int>(job_->Share() * width());
+        painter.fillRect(0, 0, done, kProgressHeight, palette().highlight());
+    }
+}
+
+void frmDisplay::closeEvent(QCloseEvent* event) {
+    // Closing stops the plot at once; nothing is reported.
+    if (job_) {
+        EndPlot(false);
+    }
+    SurfaceForm::closeEvent(event);
+}
+
+void frmDisplay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && dragFrom_) {
+        // The release of this drag then draws nothing.
+        dragCancelled_ = true;
+        const QRect box = ZoomBox();
+        dragFrom_.reset();
+        update(box.adjusted(-1, -1, 1, 1));
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        Dispatch([this] { Back(); });
+        return;
+    }
+    if (event->matches(QKeySequence::Save)) {
+        SavePictureAs();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        CopyPicture();
+        return;
+    }
+    SurfaceForm::keyPressEvent(event);
+}
+
+void frmDisplay::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        Dispatch([this] { Back(); });
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        dragFrom_ = event->position().toPoint();
+        dragTo_ = *dragFrom_;
+        dragCancelled_ = false;
+    }
+    SurfaceForm::mousePressEvent(event);
+}
+
+void frmDisplay::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        const QRect before = ZoomBox();
+        dragTo_ = event->position().toPoint();
+        update(before.united(ZoomBox()).adjusted(-1, -1, 1, 1));
+    }
+    SurfaceForm::mouseMoveEvent(event);
+}
+
+void frmDisplay::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (dragCancelled_) {
+            dragCancelled_ = false;
+            return;
+        }
+        if (dragFrom_) {
+            const QRect box = ZoomBox();
+            dragFrom_.reset();
+            update(box.adjusted(-1, -1, 1, 1));
+        }
+    }
+    SurfaceForm::mouseReleaseEvent(event);
 }
 
 }  // namespace quarvel

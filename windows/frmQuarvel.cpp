@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "runtime/qt/EventDispatch.h"
+#include "runtime/qt/InputGate.h"
 #include "runtime/qt/Program.h"
 #include "runtime/qt/Twips.h"
 #include "windows/frmDisplay.h"
@@ -64,6 +65,8 @@ frmQuarvel::frmQuarvel()
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // Exit ends the program at once, also while a plot runs.
+    InputGate::ActAtOnce(*Command2);
     connect(Command1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this,

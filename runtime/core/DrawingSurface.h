@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "runtime/core/Colour.h"
+#include "runtime/core/PixelGrid.h"
 #include "runtime/core/Single.h"
 
 namespace quarvel {
@@ -45,6 +47,14 @@ class DrawingSurface {
     // Called by the plotter after each painted column. A surface may put
     // the picture painted so far on the screen; the default does nothing.
     virtual void ColumnDone() {}
+
+    // The pixel grid the points land on, for a surface that keeps only the
+    // last colour of each pixel (an image); nothing for one that keeps every
+    // call. Valid after Scale, until the next one.
+    virtual std::optional<PixelGrid> Grid() const { return std::nullopt; }
+    // Where the plotter's threads may write final pixel colours straight,
+    // for a surface with a grid; nothing otherwise.
+    virtual PixelTarget* DirectPixels() { return nullptr; }
 
   protected:
     virtual void ApplyScale(Single x1, Single y1, Single x2, Single y2) = 0;

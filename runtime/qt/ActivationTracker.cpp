@@ -1,10 +1,12 @@
 #include "runtime/qt/ActivationTracker.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/Form.h"
+#include "runtime/qt/InputGate.h"
 
 namespace quarvel {
 
@@ -35,7 +37,12 @@ void ActivationTracker::FocusWindowChanged(QWindow* window) {
     // Recorded first: the handler may open a modal box, and focus coming
     // back to this form afterwards must not raise Activate again.
     last_ = form;
-    Dispatch([form] { form->RaiseActivate(); });
+    // While a plot runs, the activation waits its turn with the input.
+    InputGate::Instance().RunInOrder([guarded = QPointer<Form>(form)] {
+        if (guarded) {
+            Dispatch([&guarded] { guarded->RaiseActivate(); });
+        }
+    });
 }
 
 }  // namespace quarvel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,10 +17,11 @@ namespace quarvel {
 
 SurfaceForm::SurfaceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,
                          OnClose onClose)
-    : Form(caption, clientWidthTwips, clientHeightTwips, onClose) {
+    : Form(caption, clientWidthTwips, clientHeightTwips, onClose),
+      surface_(size(), FromQColor(palette().color(backgroundRole())),
+               FromQColor(palette().color(QPalette::WindowText))) {
     // The image paints every pixel: Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    CoverClientArea();
 }
 
 Colour SurfaceForm::ForeColor() const {
@@ -30,104 +32,54 @@ Colour SurfaceForm::BackColor() const {
     return FromQColor(palette().color(backgroundRole()));
 }
 
-void SurfaceForm::CoverClientArea() {
-    const QSize needed = image_.size().expandedTo(size());
-    if (needed == image_.size()) {
-        return;
-    }
-    QImage grown(needed, QImage::Format_RGB32);
-    grown.fill(ToQRgb(BackColor()));
-    if (!image_.isNull()) {
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, image_);
-    }
-    image_ = std::move(grown);
-}
-
-void SurfaceForm::ApplyScale(Single x1, Single y1, Single x2, Single y2) {
-    CoverClientArea();
-    mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, width(), height());
-    lastScale_ = ViewCorners{x1, y1, x2, y2};
-    // Every plot begins with Scale: its progress is timed from here.
-    throttle_.Start(RepaintThrottle::Clock::now());
-}
-
-void SurfaceForm::SetPixel(Single x, Single y, QRgb rgb) {
-    const auto pixel = mapping_.ToPixel(x, y);
-    if (!pixel || pixel->x < 0 || pixel->y < 0 || pixel->x >= image_.width() ||
-        pixel->y >= image_.height()) {
-        return;
-    }
-    reinterpret_cast<QRgb*>(image_.scanLine(pixel->y))[pixel->x] = rgb;
-    MarkForUpdate();
-}
-
-void SurfaceForm::MarkForUpdate() {
-    if (!updatePending_) {
-        updatePending_ = true;
-        update();
-    }
-}
-
-void SurfaceForm::PSetColumn(const ColumnOfPoints& column) {
-    // The same pixels as PSet point by point: x is mapped once, and a point
-    // painted twice (its colour, then ForeColor) is written once, in its
-    // final colour.
-    const auto px = mapping_.ColumnOf(column.x);
-    if (!px || *px < 0 || *px >= image_.width()) {
-        return;
-    }
-    const QRgb foreColor = ToQRgb(ForeColor());
-    uchar* const bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (std::size_t i = 0; i < column.ys.size(); ++i) {
-        const auto py = mapping_.RowOf(column.ys[i]);
-        if (!py || *py < 0 || *py >= image_.height()) {
-            continue;
-        }
-        reinterpret_cast<QRgb*>(bits + *py * stride)[*px] =
-            column.thenForeColor[i] ? foreColor : ToQRgb(column.colours[i]);
-    }
-    MarkForUpdate();
-}
-
-void SurfaceForm::PSet(Single x, Single y, Colour colour) {
-    SetPixel(x, y, ToQRgb(colour));
-}
-
-void SurfaceForm::PSet(Single x, Single y) {
-    SetPixel(x, y, ToQRgb(ForeColor()));
-}
-
 void SurfaceForm::Cls() {
-    image_.fill(ToQRgb(BackColor()));
-    MarkForUpdate();
+    surface_.Cls();
+    ShowChanges();
 }
 
-void SurfaceForm::ColumnDone() {
-    if (throttle_.Due(RepaintThrottle::Clock::now())) {
-        repaint();
+void SurfaceForm::ShowChanges() {
+    const QRegion changed = surface_.TakeChanges();
+    if (!changed.isEmpty()) {
+        update(changed);
+    }
+}
+
+const QImage& SurfaceForm::Picture() {
+    surface_.TakeChanges();
+    return surface_.Shown();
+}
+
+void SurfaceForm::HoldImageSize(bool hold) {
+    holdImageSize_ = hold;
+    if (!hold) {
+        surface_.Resize(size());
     }
 }
 
 void SurfaceForm::paintEvent(QPaintEvent* event) {
-    updatePending_ = false;
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    painter.drawImage(event->rect(), surface_.Shown(), event->rect());
+    PaintOverlay(painter);
 }
 
 void SurfaceForm::resizeEvent(QResizeEvent* event) {
     // The mapping keeps its pixel scale: positions still name the points
     // under the mouse, and the picture keeps its place.
-    CoverClientArea();
+    if (!holdImageSize_) {
+        surface_.Resize(size());
+    }
     Form::resizeEvent(event);
 }
 
-UserPoint SurfaceForm::PositionOf(const QMouseEvent& event) const {
-    const QPointF position = event.position();
-    const Pixel pixel{static_cast<int>(std::floor(position.x())),
-                      static_cast<int>(std::floor(position.y()))};
-    return mapping_.ToUser(pixel);
+void SurfaceForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !holdImageSize_) {
+        surface_.SetColours(BackColor(), ForeColor());
+    }
+    Form::changeEvent(event);
+}
+
+UserPoint SurfaceForm::PointAt(QPoint pixel) const {
+    return surface_.Mapping().ToUser(Pixel{pixel.x(), pixel.y()});
 }
 
 void SurfaceForm::DispatchMouse(const QMouseEvent& event, MouseHandler handler) {
@@ -136,7 +88,9 @@ void SurfaceForm::DispatchMouse(const QMouseEvent& event, MouseHandler handler) 
         return;
     }
     const Integer shift = ShiftState(event.modifiers());
-    const UserPoint point = PositionOf(event);
+    const QPointF position = event.position();
+    const UserPoint point = PointAt(QPoint(static_cast<int>(std::floor(position.x())),
+                                           static_cast<int>(std::floor(position.y()))));
     Dispatch([&] { (this->*handler)(button, shift, point.x, point.y); });
 }
 

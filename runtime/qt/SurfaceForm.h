@@ -4,38 +4,36 @@
 
 #include <QImage>
 
-#include "runtime/core/DrawingSurface.h"
 #include "runtime/qt/Form.h"
-#include "runtime/core/PixelMapping.h"
-#include "runtime/core/RepaintThrottle.h"
-#include "runtime/core/ViewCorners.h"
+#include "runtime/qt/ImageSurface.h"
 
 namespace quarvel {
 
-// A form whose client area is a drawing surface. The picture lives in an
-// image of its own, so it survives being covered and resized; the screen
-// shows it once the handler that painted it returns, and a long plot puts
-// its progress on the screen as it goes. Mouse presses and releases arrive
-// in the current user coordinates.
-class SurfaceForm : public Form, public DrawingSurface {
+// A form whose client area shows a picture kept in an ImageSurface, so it
+// survives being covered and resized. The form only puts the picture on
+// the screen (with whatever a subclass draws over it) and answers the
+// mouse: presses and releases arrive in the user coordinates of the last
+// plot. It never paints into the picture itself.
+class SurfaceForm : public Form {
     Q_OBJECT
 
   public:
-    void PSet(Single x, Single y, Colour colour) override;
-    void PSet(Single x, Single y) override;
-    void Cls() override;
-    void PSetColumn(const ColumnOfPoints& column) override;
-    void ColumnDone() override;
+    ImageSurface& Surface() { return surface_; }
+
+    // Clears the picture to the background colour (no plot may be running).
+    void Cls();
+    // Puts what a plot has finished since the last call on the screen.
+    void ShowChanges();
 
     // The drawing colour of PSet without a colour: the palette's text colour.
     Colour ForeColor() const;
     // What Cls fills with: the window's background colour.
     Colour BackColor() const;
 
-    // The picture (at least the client area; it only grows) and the view of
-    // the last Scale.
-    const QImage& Picture() const { return image_; }
-    std::optional<ViewCorners> LastScale() const { return lastScale_; }
+    // The picture as shown (at least the client area; it only grows) and
+    // the view of the last Scale.
+    const QImage& Picture();
+    std::optional<ViewCorners> LastScale() const { return surface_.LastScale(); }
 
   protected:
     SurfaceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,
@@ -43,30 +41,31 @@ class SurfaceForm : public Form, public DrawingSurface {
 
     virtual void OnMouseDown(Integer button, Integer shift, Single x, Single y);
     virtual void OnMouseUp(Integer button, Integer shift, Single x, Single y);
+    // Drawn over the picture on the screen, never into it.
+    virtual void PaintOverlay(QPainter&) {}
 
-    void ApplyScale(Single x1, Single y1, Single x2, Single y2) override;
+    // While a plot paints the picture its image keeps its size; a resize
+    // meanwhile takes effect when the plot ends.
+    void HoldImageSize(bool hold);
+
+    // The user point under a pixel of the client area, in the last view.
+    UserPoint PointAt(QPoint pixel) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void CoverClientArea();
-    void SetPixel(Single x, Single y, QRgb rgb);
-    void MarkForUpdate();
-    UserPoint PositionOf(const QMouseEvent& event) const;
     // Runs a mouse handler (virtual) with the event's arguments; a button
     // with no code raises nothing.
     using MouseHandler = void (SurfaceForm::*)(Integer, Integer, Single, Single);
     void DispatchMouse(const QMouseEvent& event, MouseHandler handler);
 
-    QImage image_;
-    PixelMapping mapping_;
-    std::optional<ViewCorners> lastScale_;
-    RepaintThrottle throttle_;
-    bool updatePending_ = false;
+    ImageSurface surface_;
+    bool holdImageSize_ = false;
 };
 
 }  // namespace quarvel

@@ -89,9 +89,7 @@ Input Split(std::string_view bytes) {
     return {{lines[0], lines[1], lines[2], lines[3]}, BoundedIterations(lines[4], steps), steps};
 }
 
-struct Region {
-    Single xLow, xHigh, yLow, yHigh;
-};
+using quarvel::Region;
 
 struct Outcome {
     std::vector<SurfaceCall> calls;
@@ -103,7 +101,7 @@ Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_v
     RecordingSurface surface;
     Outcome outcome;
     try {
-        plot(surface, fields, r.xLow, r.xHigh, r.yLow, r.yHigh);
+        plot(surface, fields, r);
     } catch (const RuntimeError& error) {
         if (!quarvel::fuzz::IsDocumented(error)) {
             Fail("undocumented error " + std::to_string(error.number()), input);
@@ -122,7 +120,7 @@ Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_v
 void CheckView(const SurfaceCall& scale, const Region& r, std::string_view input) {
     const std::string misfit = quarvel::testing::ViewMisfit(
         std::bit_cast<float>(scale.a), std::bit_cast<float>(scale.b), std::bit_cast<float>(scale.c),
-        std::bit_cast<float>(scale.d), r.xLow, r.xHigh, r.yLow, r.yHigh);
+        std::bit_cast<float>(scale.d), r.XLow, r.XHigh, r.YLow, r.YHigh);
     if (!misfit.empty()) {
         Fail(misfit + ": " + scale.toString(), input);
     }
@@ -143,8 +141,8 @@ void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
     bool firstColumnDone = false;
     std::optional<float> previousX;
     std::optional<float> columnX;
-    const bool xRises = r.xHigh > r.xLow;
-    const bool yRises = r.yHigh > r.yLow;
+    const bool xRises = r.XHigh > r.XLow;
+    const bool yRises = r.YHigh > r.YLow;
     const auto endColumn = [&](bool complete) {
         if (!firstColumnDone) {
             rows = column;
@@ -172,7 +170,7 @@ void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
             case Kind::PSetColour: {
                 const float x = call.x();
                 const float y = call.y();
-                if (!Between(x, r.xLow, r.xHigh) || !Between(y, r.yLow, r.yHigh)) {
+                if (!Between(x, r.XLow, r.XHigh) || !Between(y, r.YLow, r.YHigh)) {
                     Fail("a point outside the region: " + call.toString(), input);
                 }
                 if (columnX && x != *columnX) {
@@ -249,9 +247,8 @@ void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
 // One plot with the given options.
 struct Plotter {
     quarvel::PlotOptions options;
-    void operator()(RecordingSurface& surface, const FixedFields& fields, Single xLow, Single xHigh,
-                    Single yLow, Single yHigh) const {
-        quarvel::PlotRegion(surface, fields, xLow, xHigh, yLow, yHigh, options);
+    void operator()(RecordingSurface& surface, const FixedFields& fields, Region r) const {
+        quarvel::PlotRegion(surface, fields, r, options);
     }
 };
 

@@ -25,16 +25,16 @@ using quarvel::testing::SurfaceCall;
 
 namespace {
 
-struct Region {
+struct Case {
     const char* name;
-    float xLow, xHigh, yLow, yHigh;
+    quarvel::Region region;
     const char* iterations;
     const char* steps;
     bool bands;  // whether the band engine may take it (else the plain path runs)
 };
 
 // Small step counts keep the table quick (it also runs under the sanitizers).
-const Region kRegions[] = {
+const Case kRegions[] = {
     {"defaults, 100 steps", -1.5f, 1.5f, -1.5f, 1.5f, "100", "100", true},
     {"widths negative", 1.5f, -1.5f, -1.5f, 1.5f, "100", "60", true},
     {"both negative", 1.5f, -1.5f, 1.5f, -1.5f, "100", "60", true},
@@ -64,7 +64,7 @@ const Region kRegions[] = {
 
 // The region with the default step count, plotted once more on the
 // automatic path only.
-const Region kDefaults = {"defaults", -1.5f, 1.5f, -1.5f, 1.5f, "100", "500", true};
+const Case kDefaults = {"defaults", -1.5f, 1.5f, -1.5f, 1.5f, "100", "500", true};
 
 struct Plot {
     std::vector<SurfaceCall> calls;
@@ -73,13 +73,12 @@ struct Plot {
     PlotStats stats;
 };
 
-Plot Run(const Region& region, const PlotOptions& options) {
+Plot Run(const Case& region, const PlotOptions& options) {
     Plot plot;
     RecordingSurface surface;
     const FixedFields fields(region.iterations, region.steps);
     try {
-        PlotRegion(surface, fields, region.xLow, region.xHigh, region.yLow, region.yHigh, options,
-                   &plot.stats);
+        PlotRegion(surface, fields, region.region, options, &plot.stats);
     } catch (const RuntimeError& error) {
         plot.error = error.number();
         plot.detail = error.detail();
@@ -89,7 +88,7 @@ Plot Run(const Region& region, const PlotOptions& options) {
 }
 
 // The plain path's plot of a region, made once however many rows use it.
-const Plot& Reference(const Region& region) {
+const Plot& Reference(const Case& region) {
     static std::map<std::string, Plot> made;
     auto found = made.find(region.name);
     if (found == made.end()) {
@@ -197,7 +196,7 @@ void tst_fastpath::sameCallsAsPlain() {
     QFETCH(int, path);
     QFETCH(int, threads);
     QFETCH(bool, detectCycles);
-    const Region& r = region < 0 ? kDefaults : kRegions[region];
+    const Case& r = region < 0 ? kDefaults : kRegions[region];
 
     PlotOptions options;
     options.path = static_cast<PlotPath>(path);
@@ -247,7 +246,7 @@ void tst_fastpath::surfaceErrorStopsAtTheSamePoint() {
     const FixedFields fields("1", "50");
     auto plotOn = [&](FailingSurface& surface, const PlotOptions& options) -> std::string {
         try {
-            PlotRegion(surface, fields, 1.0f, 2.0f, 1.0f, 2.0f, options);
+            PlotRegion(surface, fields, {1.0f, 2.0f, 1.0f, 2.0f}, options);
         } catch (const RuntimeError& error) {
             return error.detail();
         }
@@ -279,8 +278,8 @@ void tst_fastpath::surfaceErrorStopsAtTheSamePoint() {
 void tst_fastpath::repeatTestSavesPasses() {
     for (PlotPath path : BandPaths()) {
         for (const char* name : {"inside the main cardioid", "wholly outside"}) {
-            const Region* region = nullptr;
-            for (const Region& r : kRegions) {
+            const Case* region = nullptr;
+            for (const Case& r : kRegions) {
                 if (std::string(r.name) == name) {
                     region = &r;
                 }

@@ -33,7 +33,7 @@ void tst_hugegrid::largestStepCount() {
     quarvel::testing::CountingSurface surface;
     const quarvel::testing::FixedFields fields("1", "32767");
     const long before = PeakResidentKiB();
-    quarvel::PlotRegion(surface, fields, 1.0f, 2.0f, 1.0f, 2.0f);
+    quarvel::PlotRegion(surface, fields, {1.0f, 2.0f, 1.0f, 2.0f});
     const long grownKiB = PeakResidentKiB() - before;
 
     constexpr qint64 kValues = 32769;

@@ -141,7 +141,7 @@ void tst_limits::walksAndSizes() {
     const FixedFields fields(iterations.toStdString(), steps.toStdString());
     std::optional<RuntimeError> raised;
     try {
-        quarvel::PlotRegion(surface, fields, xLow, xHigh, yLow, yHigh);
+        quarvel::PlotRegion(surface, fields, {xLow, xHigh, yLow, yHigh});
     } catch (const RuntimeError& e) {
         raised = e;
     }

@@ -28,10 +28,6 @@ namespace {
 using Calls = std::vector<SurfaceCall>;
 using Kind = SurfaceCall::Kind;
 
-struct Region {
-    float xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
-};
-
 std::uint32_t B(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
@@ -104,7 +100,7 @@ PlotResult Plot(const Region& r, const char* iterations, const char* steps) {
     const FixedFields fields(iterations, steps);
     PlotResult result;
     try {
-        PlotRegion(surface, fields, r.xLow, r.xHigh, r.yLow, r.yHigh);
+        PlotRegion(surface, fields, r);
     } catch (const RuntimeError& error) {
         result.error = error;
     }
@@ -260,8 +256,8 @@ void TestPlotRegion::views() {
     const Region& r = region;
     const SurfaceCall byMargin =
         marginOnX
-            ? ScaleTo(F(double(r.xLow) - margin), r.yHigh, F(double(r.xHigh) + margin), r.yLow)
-            : ScaleTo(r.xLow, F(double(r.yHigh) + margin), r.xHigh, F(double(r.yLow) - margin));
+            ? ScaleTo(F(double(r.XLow) - margin), r.YHigh, F(double(r.XHigh) + margin), r.YLow)
+            : ScaleTo(r.XLow, F(double(r.YHigh) + margin), r.XHigh, F(double(r.YLow) - margin));
     const QString marginDiff = Difference({scale}, {byMargin});
     QVERIFY2(marginDiff.isEmpty(), qPrintable(marginDiff));
 
@@ -608,7 +604,7 @@ void TestPlotRegion::parametersReadAfterTheViewInOrder() {
     {
         RecordingSurface surface;
         ReadOrderFields fields(surface);
-        PlotRegion(surface, fields, -2.0f, 2.0f, -1.0f, 1.0f);
+        PlotRegion(surface, fields, {-2.0f, 2.0f, -1.0f, 1.0f});
         // Both read once, after Scale (one call) and before any point.
         QVERIFY(fields.reads == (Reads{{"Iterations", 1}, {"Steps", 1}}));
         QCOMPARE(surface.calls.front().kind, Kind::Scale);
@@ -617,7 +613,7 @@ void TestPlotRegion::parametersReadAfterTheViewInOrder() {
         // A refused view reads neither field.
         RecordingSurface surface;
         ReadOrderFields fields(surface);
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, PlotRegion(surface, fields, 1.0f, 1.0f, 2.0f, 2.0f));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, PlotRegion(surface, fields, {1.0f, 1.0f, 2.0f, 2.0f}));
         QVERIFY(fields.reads.empty());
     }
     {
@@ -626,7 +622,7 @@ void TestPlotRegion::parametersReadAfterTheViewInOrder() {
         ReadOrderFields fields(surface);
         fields.iterations = "abc";
         QVERIFY_THROWS_EXCEPTION(RuntimeError,
-                                 PlotRegion(surface, fields, -2.0f, 2.0f, -1.0f, 1.0f));
+                                 PlotRegion(surface, fields, {-2.0f, 2.0f, -1.0f, 1.0f}));
         QVERIFY(fields.reads == (Reads{{"Iterations", 1}}));
     }
 }
@@ -634,11 +630,11 @@ void TestPlotRegion::parametersReadAfterTheViewInOrder() {
 void TestPlotRegion::parametersReadAfreshEveryCall() {
     RecordingSurface surface;
     FixedFields fields("1", "2");
-    PlotRegion(surface, fields, -2.0f, 2.0f, -1.0f, 1.0f);
+    PlotRegion(surface, fields, {-2.0f, 2.0f, -1.0f, 1.0f});
     const std::size_t first = surface.calls.size();
     fields.iterations = "-5";
     fields.steps = "1";
-    PlotRegion(surface, fields, -2.0f, 2.0f, -1.0f, 1.0f);
+    PlotRegion(surface, fields, {-2.0f, 2.0f, -1.0f, 1.0f});
 
     // The second call draws over the first (nothing cleared) with the new texts.
     const Calls second(surface.calls.begin() + static_cast<std::ptrdiff_t>(first),

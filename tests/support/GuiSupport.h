@@ -32,6 +32,10 @@ inline char* toString(const ViewCorners& v) {
 inline char* toString(const std::optional<ViewCorners>& v) {
     return v ? toString(*v) : QTest::toString("no Scale");
 }
+inline char* toString(const Region& r) {
+    return QTest::toString(
+        QString::asprintf("%.9g, %.9g, %.9g, %.9g", r.XLow, r.XHigh, r.YLow, r.YHigh));
+}
 
 namespace testing {
 
@@ -39,16 +43,8 @@ namespace testing {
 inline const ViewCorners kDefaultView{-2.0f, 1.5f, 2.0f, -1.5f};
 
 // The display window's region fields, in their order.
-struct Region {
-    Single xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
-    friend bool operator==(const Region&, const Region&) = default;
-};
-inline char* toString(const Region& r) {
-    return QTest::toString(
-        QString::asprintf("%.9g, %.9g, %.9g, %.9g", r.xLow, r.xHigh, r.yLow, r.yHigh));
-}
 inline Region RegionOf(const frmDisplay& d) {
-    return {d.XLow(), d.XHigh(), d.YLow(), d.YHigh()};
+    return d.CurrentRegion();
 }
 
 inline frmQuarvel& Parameters() {
@@ -83,10 +79,21 @@ inline bool IsFocusWindow(const QWidget& w) {
     return w.windowHandle() != nullptr && QGuiApplication::focusWindow() == w.windowHandle();
 }
 
-// The Activate handler runs inside the focus change, so once the window has
-// the focus its plot is over.
+// Until the display window's plot, if any, has ended and its end has been
+// handled (the input held meanwhile delivered).
+[[nodiscard]] inline bool WaitForPlot(int timeoutMs = 20000) {
+    return QTest::qWaitFor(
+        [] {
+            const frmDisplay* d = frmDisplay::Existing();
+            return d == nullptr || !d->Plotting();
+        },
+        timeoutMs);
+}
+
+// The Activate handler starts its plot inside the focus change: once the
+// window has the focus and the plot has ended, the activation is done.
 [[nodiscard]] inline bool WaitForFocus(const QWidget& w, int timeoutMs = 10000) {
-    return QTest::qWaitFor([&] { return IsFocusWindow(w); }, timeoutMs);
+    return QTest::qWaitFor([&] { return IsFocusWindow(w); }, timeoutMs) && WaitForPlot();
 }
 
 // Brings the parameter window to the front, as a user clicking on it does.
@@ -132,12 +139,12 @@ inline void KeepPictureIfFailed(const QImage& picture) {
 }
 
 inline void KeepDisplayPictureIfFailed() {
-    if (const frmDisplay* d = frmDisplay::Existing()) {
+    if (frmDisplay* d = frmDisplay::Existing()) {
         KeepPictureIfFailed(d->Picture());
     }
 }
 
-inline QRgb PixelAt(const frmDisplay& d, int x, int y) {
+inline QRgb PixelAt(frmDisplay& d, int x, int y) {
     return d.Picture().pixel(x, y);
 }
 inline QRgb Background(const QWidget& w) {
@@ -148,7 +155,7 @@ inline QRgb TextColour(const QWidget& w) {
 }
 
 // Nothing painted: every pixel of the picture is still the background.
-inline bool IsBlank(const SurfaceForm& s) {
+inline bool IsBlank(SurfaceForm& s) {
     QImage blank(s.Picture().size(), QImage::Format_RGB32);
     blank.fill(Background(s));
     return s.Picture() == blank;

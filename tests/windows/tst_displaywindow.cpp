@@ -222,8 +222,8 @@ void DisplayWindowTest::badFieldIsReportedAndProgramGoesOn() {
     QVERIFY(d != nullptr && d->isVisible());
     QVERIFY(!d->lblExpand->isVisible());  // the plot never ended
     const Region typed{-1.0f, 1.0f, -0.5f, 0.5f};
-    const Region expected{stored > 0 ? typed.xLow : 0, stored > 1 ? typed.xHigh : 0,
-                          stored > 2 ? typed.yLow : 0, stored > 3 ? typed.yHigh : 0};
+    const Region expected{stored > 0 ? typed.XLow : 0, stored > 1 ? typed.XHigh : 0,
+                          stored > 2 ? typed.YLow : 0, stored > 3 ? typed.YHigh : 0};
     QCOMPARE(RegionOf(*d), expected);
     QVERIFY(IsBlank(*d));  // nothing was painted
 }

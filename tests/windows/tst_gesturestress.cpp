@@ -136,7 +136,10 @@ bool WaitUntil(Condition condition, int timeoutMs = 5000) {
 }
 
 // Lets whatever the last action set off finish.
+// Lets the last action take its whole effect: its plot, if it started one,
+// runs to the end, and what it set off afterwards is handled.
 void Settle(int rounds = 3) {
+    (void)quarvel::testing::WaitForPlot();
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -345,10 +348,11 @@ tst_gesturestress::Kind tst_gesturestress::ChooseAction(Random& random) const {
 std::string tst_gesturestress::Perform(Kind kind, Random& random) {
     frmQuarvel& parameters = frmQuarvel::Instance();
     const auto waitAfterPlot = [&](const QWidget& plotted) {
-        // The plot runs inside the focus change; an error box closes and
+        // The plot starts inside the focus change; an error box closes and
         // hands the focus to the parameter window.
         const bool settled = WaitUntil([&] {
-            return boxes_->boxes().empty() ? IsFocusWindow(plotted) : IsFocusWindow(parameters);
+            return boxes_->boxes().empty() ? IsFocusWindow(plotted) && quarvel::testing::WaitForPlot()
+                                           : IsFocusWindow(parameters);
         });
         return settled ? std::string() : std::string(" [never settled]");
     };
@@ -407,6 +411,7 @@ std::string tst_gesturestress::Perform(Kind kind, Random& random) {
             const Qt::KeyboardModifiers modifiers = RandomModifiers(random);
             QTest::mousePress(&display, Qt::LeftButton, modifiers, from);
             QTest::mouseRelease(&display, Qt::LeftButton, modifiers, to);
+            Settle();
             if (!boxes_->boxes().empty()) {
                 WaitUntil([&] { return IsFocusWindow(parameters); });
             }

@@ -31,6 +31,7 @@ void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = 
     QTest::mousePress(w, Qt::LeftButton, modifiers, from);
     QTest::mouseMove(w, to);
     QTest::mouseRelease(w, Qt::LeftButton, modifiers, to);
+    QVERIFY(WaitForPlot());
 }
 
 }  // namespace
@@ -279,6 +280,7 @@ void ZoomTest::releaseWithoutPressUsesTheLastCorner() {
     // (0.0078125, 0.00146484375): W = 1.5078125 > H = 1.50146484375, so
     // M = 0.5654296875 - 0.750732421875 = -0.185302734375.
     QTest::mouseRelease(d, Qt::LeftButton, {}, {642, 511});
+    QVERIFY(WaitForPlot());
     QCOMPARE(d->LastScale(), (ViewCorners{-1.5f, -0.183837890625f, 0.0078125f, -1.314697265625f}));
 }
 

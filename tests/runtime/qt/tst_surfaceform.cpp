@@ -1,8 +1,8 @@
 // The drawing-surface form: pixels, colours, the picture's life across
-// resizing and covering, the mouse mapping and the progress of long plots.
+// resizing and covering, the mouse mapping, and pixels written by a plot's
+// threads reaching the screen only once they are finished.
 
 #include <QPalette>
-#include <QThread>
 #include <vector>
 
 #include "support/GuiSupport.h"
@@ -80,7 +80,7 @@ class SurfaceFormTest : public QObject {
     void mouseArguments();
     void mousePositionPaintsItsOwnPixel_data();
     void mousePositionPaintsItsOwnPixel();
-    void longPlotShowsItsProgress();
+    void directPixelsShowOncePublished();
 
   private:
     std::unique_ptr<TestSurface> surface_;
@@ -108,10 +108,10 @@ void SurfaceFormTest::pointsLandOnTheirPixelOrAreDropped() {
     QFETCH(bool, painted);
     QFETCH(QPoint, pixel);
     TestSurface& s = *surface_;
-    s.Scale(0, 0, 200, 100);
+    s.Surface().Scale(0, 0, 200, 100);
     s.Cls();
     QImage expected = s.Picture().copy();
-    s.PSet(x, y, RGB(10, 20, 30));
+    s.Surface().PSet(x, y, RGB(10, 20, 30));
     if (painted) {
         expected.setPixel(pixel, qRgb(10, 20, 30));
     }
@@ -138,21 +138,21 @@ void SurfaceFormTest::columnPaintsWhatItsPointsPaint() {
     const ColumnOfPoints column{x, ys, colours, thenFore};
 
     TestSurface& s = *surface_;
-    s.Scale(0, 100, 200, 0);
+    s.Surface().Scale(0, 100, 200, 0);
     s.Cls();
-    s.DrawingSurface::PSetColumn(column);
+    s.Surface().DrawingSurface::PSetColumn(column);
     const QImage pointByPoint = s.Picture().copy();
     s.Cls();
-    s.PSetColumn(column);
+    s.Surface().PSetColumn(column);
     QVERIFY(s.Picture() == pointByPoint);
 }
 
 void SurfaceFormTest::colours() {
     TestSurface& s = *surface_;
-    s.Scale(0, 0, 200, 100);
+    s.Surface().Scale(0, 0, 200, 100);
     QCOMPARE(s.ForeColor(), RGB(1, 2, 3));
-    s.PSet(5, 5, RGB(255, 0, 0));
-    s.PSet(6, 5);
+    s.Surface().PSet(5, 5, RGB(255, 0, 0));
+    s.Surface().PSet(6, 5);
     QCOMPARE(s.Picture().pixel(5, 5), qRgb(255, 0, 0));
     QCOMPARE(s.Picture().pixel(6, 5), kFore);
     s.Cls();
@@ -162,10 +162,10 @@ void SurfaceFormTest::colours() {
 
 void SurfaceFormTest::zeroExtentIsRefused() {
     TestSurface& s = *surface_;
-    s.Scale(0, 0, 200, 100);
+    s.Surface().Scale(0, 0, 200, 100);
     for (const ViewCorners c : {ViewCorners{1, 0, 1, 5}, ViewCorners{0, 2, 5, 2}}) {
         try {
-            s.Scale(c.x1, c.y1, c.x2, c.y2);
+            s.Surface().Scale(c.x1, c.y1, c.x2, c.y2);
             QFAIL("a view of zero extent was accepted");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.number(), 5);
@@ -176,15 +176,15 @@ void SurfaceFormTest::zeroExtentIsRefused() {
 
 void SurfaceFormTest::pictureSurvivesResizingAndCovering() {
     TestSurface& s = *surface_;
-    s.Scale(0, 0, 200, 100);
+    s.Surface().Scale(0, 0, 200, 100);
     s.Cls();
-    s.PSet(150, 80, RGB(9, 9, 9));
+    s.Surface().PSet(150, 80, RGB(9, 9, 9));
     s.resize(100, 50);
     s.resize(300, 150);
     QCOMPARE(s.Picture().pixel(150, 80), qRgb(9, 9, 9));
     QCOMPARE(s.Picture().pixel(250, 120), kBack);  // the new part is blank
     // The mapping keeps its pixel scale: the same point, the same pixel.
-    s.PSet(250.5f, 120.5f, RGB(7, 7, 7));
+    s.Surface().PSet(250.5f, 120.5f, RGB(7, 7, 7));
     QCOMPARE(s.Picture().pixel(250, 120), qRgb(7, 7, 7));
     // What the screen shows is the picture, however often it is painted.
     const QImage shown = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -215,7 +215,7 @@ void SurfaceFormTest::mouseArguments() {
     QFETCH(int, code);
     QFETCH(int, shift);
     TestSurface& s = *surface_;
-    s.Scale(0, 0, 200, 100);
+    s.Surface().Scale(0, 0, 200, 100);
     QTest::mouseClick(&s, Qt::MouseButton(button), modifiers, {20, 30});
     if (code == 0) {
         QVERIFY(s.mouse.empty());
@@ -247,7 +247,7 @@ void SurfaceFormTest::mousePositionPaintsItsOwnPixel_data() {
 void SurfaceFormTest::mousePositionPaintsItsOwnPixel() {
     QFETCH(ViewCorners, view);
     TestSurface& s = *surface_;
-    s.Scale(view.x1, view.y1, view.x2, view.y2);
+    s.Surface().Scale(view.x1, view.y1, view.x2, view.y2);
     std::vector<QPoint> pixels{{199, 99}, {0, 99}, {199, 1}};
     for (int px = 0; px < 200; px += 7) {
         for (int py = 1; py < 100; py += 3) {  // (0, 0) would mean the centre to QTest
@@ -263,29 +263,34 @@ void SurfaceFormTest::mousePositionPaintsItsOwnPixel() {
             QTest::mousePress(&s, Qt::RightButton, {}, {px, py});
             QTest::mouseRelease(&s, Qt::RightButton, {}, {px, py});
             QCOMPARE(s.mouse.size(), std::size_t(2));
-            s.PSet(s.mouse[0].x, s.mouse[0].y, RGB(0, 0, 0));
+            s.Surface().PSet(s.mouse[0].x, s.mouse[0].y, RGB(0, 0, 0));
             QVERIFY2(s.Picture().pixel(px, py) == qRgb(0, 0, 0),
                      qPrintable(QString("pixel %1, %2").arg(px).arg(py)));
         }
     }
 }
 
-void SurfaceFormTest::longPlotShowsItsProgress() {
+// Pixels that a plot's threads write straight reach the picture only once
+// published, and then all of them; the window's thread never sees a column
+// half written.
+void SurfaceFormTest::directPixelsShowOncePublished() {
     TestSurface& s = *surface_;
-    QCoreApplication::processEvents();
-    s.Scale(0, 0, 200, 100);  // a plot begins
-    const int before = s.paints;
-    s.PSet(1, 1, RGB(5, 5, 5));
-    s.ColumnDone();
-    QCOMPARE(s.paints, before);  // a short plot shows up once, at its end
-    QThread::msleep(110);
-    s.ColumnDone();
-    QCOMPARE(s.paints, before + 1);  // painted at once, without the event loop
-    s.ColumnDone();
-    QCOMPARE(s.paints, before + 1);
-    QThread::msleep(100);
-    s.ColumnDone();
-    QCOMPARE(s.paints, before + 2);
+    s.Surface().Scale(0, 0, 200, 100);
+    s.Cls();
+    PixelTarget* target = s.Surface().DirectPixels();
+    QVERIFY(target != nullptr);
+    const std::optional<PixelGrid> grid = s.Surface().Grid();
+    QVERIFY(grid && grid->width >= 200 && grid->height >= 100);
+    QCOMPARE(grid->foreColor, RGB(1, 2, 3));
+    const std::vector<int> rows = {0, 40, 99};
+    const std::vector<Colour> colours = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+    target->WriteColumn(7, rows, colours);
+    target->WriteColumn(8, rows, colours);
+    QCOMPARE(s.Picture().pixel(7, 40), kBack);
+    target->Publish(8, 7);
+    QCOMPARE(s.Picture().pixel(7, 40), qRgb(20, 0, 0));
+    QCOMPARE(s.Picture().pixel(8, 99), qRgb(30, 0, 0));
+    QCOMPARE(s.Picture().pixel(8, 41), kBack);
 }
 
 QTEST_MAIN(SurfaceFormTest)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+
+#include "runtime/core/Colour.h"
+#include "runtime/core/PixelMapping.h"
+
+namespace quarvel {
+
+// What a surface whose points land on a pixel grid tells the plotter: the
+// mapping of its last Scale, the pixels it shows (columns 0..width-1, rows
+// 0..height-1; points elsewhere are not seen) and the colour of PSet without
+// a colour. Each pixel shows the last point painted on it, which lets the
+// plotter leave out every point that a later one paints over.
+struct PixelGrid {
+    PixelMapping mapping;
+    int width = 0;
+    int height = 0;
+    Colour foreColor = 0;
+};
+
+// Pixels written straight by the plotter's threads, in the colours they end
+// in. Several threads write at once, each to pixel columns no other thread
+// writes during the plot; a column becomes visible once it is published.
+class PixelTarget {
+  public:
+    virtual ~PixelTarget() = default;
+
+    // Column `column` gets colours[i] at row rows[i]; every index lies on
+    // the grid.
+    virtual void WriteColumn(int column, std::span<const int> rows,
+                             std::span<const Colour> colours) = 0;
+    // Columns first..last (inclusive, either order) are written for good.
+    virtual void Publish(int first, int last) = 0;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,209 @@
+#include "runtime/qt/ImageSurface.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "runtime/qt/QtColour.h"
+
+namespace quarvel {
+
+namespace {
+
+QImage Grown(const QImage& image, QSize needed, Colour background) {
+    QImage grown(needed, QImage::Format_RGB32);
+    grown.fill(ToQRgb(background));
+    if (!image.isNull()) {
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, image);
+    }
+    return grown;
+}
+
+}  // namespace
+
+ImageSurface::ImageSurface(QSize client, Colour background, Colour foreground)
+    : client_(client), background_(background), foreground_(foreground) {
+    working_ = Grown(QImage(), client.expandedTo(QSize(1, 1)), background);
+    shown_ = working_.copy();
+    TakeBitsLocked();
+}
+
+void ImageSurface::TakeBitsLocked() {
+    bits_ = working_.bits();
+    stride_ = working_.bytesPerLine();
+}
+
+void ImageSurface::Resize(QSize client) {
+    std::lock_guard<std::mutex> guard(lock_);
+    client_ = client;
+    const QSize needed = working_.size().expandedTo(client);
+    if (needed != working_.size()) {
+        working_ = Grown(working_, needed, background_);
+        shown_ = Grown(shown_, needed, background_);
+        TakeBitsLocked();
+    }
+}
+
+void ImageSurface::Cls() {
+    std::lock_guard<std::mutex> guard(lock_);
+    working_.fill(ToQRgb(background_));
+    TakeBitsLocked();
+    finished_.clear();
+    finished_.push_back(working_.rect());
+}
+
+void ImageSurface::SetColours(Colour background, Colour foreground) {
+    std::lock_guard<std::mutex> guard(lock_);
+    background_ = background;
+    foreground_ = foreground;
+}
+
+QRegion ImageSurface::TakeChanges() {
+    std::vector<QRect> finished;
+    QRegion changed;
+    std::lock_guard<std::mutex> guard(lock_);
+    // Copied under the lock: a painter that paints over keeps writing
+    // the same pixels, and only under the lock.
+    for (const QRect& rect : finished_) {
+        const QRect clipped = rect.intersected(working_.rect());
+        if (clipped.isEmpty()) {
+            continue;
+        }
+        const int bytes = clipped.width() * 4;
+        for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+            std::copy_n(working_.constScanLine(y) + clipped.left() * 4, bytes,
+                        shown_.scanLine(y) + clipped.left() * 4);
+        }
+        changed += clipped;
+    }
+    finished_.clear();
+    return changed;
+}
+
+QImage ImageSurface::ClientPicture() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return shown_.copy(QRect(QPoint(0, 0), client_));
+}
+
+QSize ImageSurface::ClientSize() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return client_;
+}
+
+Colour ImageSurface::ForeColor() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return foreground_;
+}
+
+Colour ImageSurface::BackColor() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return background_;
+}
+
+PixelMapping ImageSurface::Mapping() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return mapping_;
+}
+
+std::optional<ViewCorners> ImageSurface::LastScale() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastScale_;
+}
+
+void ImageSurface::ApplyScale(Single x1, Single y1, Single x2, Single y2) {
+    std::lock_guard<std::mutex> guard(lock_);
+    mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, client_.width(), client_.height());
+    lastScale_ = ViewCorners{x1, y1, x2, y2};
+}
+
+std::optional<PixelGrid> ImageSurface::Grid() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    // Points beyond the client but inside a larger image stay visible
+    // there (the window may grow again), so the grid is the whole image.
+    return PixelGrid{mapping_, working_.width(), working_.height(), foreground_};
+}
+
+void ImageSurface::MarkLocked(const QRect& rect) {
+    // A painter walks column by column: most marks extend the last one.
+    if (!finished_.empty()) {
+        QRect& last = finished_.back();
+        if (last.contains(rect)) {
+            return;
+        }
+        if (last.adjusted(-1, -1, 1, 1).intersects(rect)) {
+            last = last.united(rect);
+            return;
+        }
+    }
+    finished_.push_back(rect);
+}
+
+void ImageSurface::SetPixelLocked(Single x, Single y, QRgb rgb) {
+    const auto pixel = mapping_.ToPixel(x, y);
+    if (!pixel || pixel->x < 0 || pixel->y < 0 || pixel->x >= working_.width() ||
+        pixel->y >= working_.height()) {
+        return;
+    }
+    reinterpret_cast<QRgb*>(bits_ + pixel->y * stride_)[pixel->x] = rgb;
+    MarkLocked(QRect(pixel->x, pixel->y, 1, 1));
+}
+
+void ImageSurface::PSet(Single x, Single y, Colour colour) {
+    std::lock_guard<std::mutex> guard(lock_);
+    SetPixelLocked(x, y, ToQRgb(colour));
+}
+
+void ImageSurface::PSet(Single x, Single y) {
+    std::lock_guard<std::mutex> guard(lock_);
+    SetPixelLocked(x, y, ToQRgb(foreground_));
+}
+
+void ImageSurface::PSetColumn(const ColumnOfPoints& column) {
+    // The same pixels as PSet point by point: x is mapped once, and a point
+    // painted twice (its colour, then ForeColor) is written once, in its
+    // final colour.
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto px = mapping_.ColumnOf(column.x);
+    if (!px || *px < 0 || *px >= working_.width()) {
+        return;
+    }
+    const QRgb foreColor = ToQRgb(foreground_);
+    int top = working_.height();
+    int bottom = -1;
+    for (std::size_t i = 0; i < column.ys.size(); ++i) {
+        const auto py = mapping_.RowOf(column.ys[i]);
+        if (!py || *py < 0 || *py >= working_.height()) {
+            continue;
+        }
+        reinterpret_cast<QRgb*>(bits_ + *py * stride_)[*px] =
+            column.thenForeColor[i] ? foreColor : ToQRgb(column.colours[i]);
+        top = std::min(top, *py);
+        bottom = std::max(bottom, *py);
+    }
+    if (bottom >= top) {
+        MarkLocked(QRect(*px, top, 1, bottom - top + 1));
+    }
+}
+
+void ImageSurface::WriteColumn(int column, std::span<const int> rows,
+                               std::span<const Colour> colours) {
+    // Outside the lock: this column belongs to the calling thread until it
+    // is published, and the window's thread copies only published columns.
+    // The image is not reallocated while a plot runs (Resize waits for the
+    // end of the plot), so its bits stay where they are.
+    uchar* const bits = bits_;
+    const qsizetype stride = stride_;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        reinterpret_cast<QRgb*>(bits + rows[i] * stride)[column] = ToQRgb(colours[i]);
+    }
+}
+
+void ImageSurface::Publish(int first, int last) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const int left = std::min(first, last);
+    const int right = std::max(first, last);
+    finished_.push_back(QRect(left, 0, right - left + 1, working_.height()));
+}
+
+}  // namespace quarvel

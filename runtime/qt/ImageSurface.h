@@ -1,0 +1,89 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include "runtime/core/DrawingSurface.h"
+#include "runtime/core/PixelGrid.h"
+#include "runtime/core/PixelMapping.h"
+#include "runtime/core/ViewCorners.h"
+
+namespace quarvel {
+
+// A picture kept in an image: the drawing surface of the display window,
+// of the batch render and of the bench. Points map to the pixels of a
+// client area of the given size (the image may be larger: it only grows,
+// so a picture survives the window shrinking and growing again).
+//
+// A plot may paint from other threads while the window's thread shows the
+// picture. The plot paints a working image; the window's thread copies
+// what the plot has finished into the shown image (TakeChanges) and paints
+// only that. Resize and Cls belong to the window's thread while no plot
+// runs.
+class ImageSurface : public DrawingSurface, public PixelTarget {
+  public:
+    ImageSurface(QSize client, Colour background, Colour foreground);
+
+    // --- The window's thread, while no plot runs.
+    // A new client size: the image grows to cover it, keeping the picture.
+    void Resize(QSize client);
+    void Cls() override;
+    // New colours for what comes next (the palette changed).
+    void SetColours(Colour background, Colour foreground);
+
+    // --- The window's thread, at any time.
+    // Copies what the plot has finished since the last call into the shown
+    // image and returns where it changed.
+    QRegion TakeChanges();
+    // The picture as it is on the screen: the shown image, at least the
+    // client size.
+    const QImage& Shown() const { return shown_; }
+    // The shown picture of the client area alone.
+    QImage ClientPicture() const;
+    QSize ClientSize() const;
+    Colour ForeColor() const;
+    Colour BackColor() const;
+    PixelMapping Mapping() const;
+    std::optional<ViewCorners> LastScale() const;
+
+    // --- The plot, from its threads.
+    void PSet(Single x, Single y, Colour colour) override;
+    void PSet(Single x, Single y) override;
+    void PSetColumn(const ColumnOfPoints& column) override;
+    std::optional<PixelGrid> Grid() const override;
+    PixelTarget* DirectPixels() override { return this; }
+    void WriteColumn(int column, std::span<const int> rows,
+                     std::span<const Colour> colours) override;
+    void Publish(int first, int last) override;
+
+  protected:
+    void ApplyScale(Single x1, Single y1, Single x2, Single y2) override;
+
+  private:
+    void SetPixelLocked(Single x, Single y, QRgb rgb);
+    void MarkLocked(const QRect& rect);
+    void TakeBitsLocked();
+
+    mutable std::mutex lock_;  // guards everything below but shown_
+    QImage working_;           // what the plot paints
+    // Its pixels, taken once: QImage::bits() counts detaches, which threads
+    // writing at once must not do.
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    QSize client_;
+    PixelMapping mapping_;
+    std::optional<ViewCorners> lastScale_;
+    Colour background_;
+    Colour foreground_;
+    std::vector<QRect> finished_;  // parts of working_ not yet copied to shown_
+
+    QImage shown_;  // the window's thread only
+};
+
+}  // namespace quarvel

@@ -1,0 +1,184 @@
+#include "runtime/qt/InputGate.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "runtime/qt/Form.h"
+
+namespace quarvel {
+
+namespace {
+
+const char* const kActsAtOnce = "quarvelActsAtOnce";
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ActsAtOnce(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(kActsAtOnce).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The widget of one of our forms that an event is for: input arrives at
+// a form's platform window first, shortcuts at the widget that owns them.
+const QWidget* TargetOf(QObject* watched, const QEvent* event, bool& ours) {
+    ours = false;
+    if (auto* window = qobject_cast<QWindow*>(watched)) {
+        Form* form = Form::FromWindow(window);
+        if (form == nullptr) {
+            return nullptr;
+        }
+        ours = true;
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            const QWidget* under = form->childAt(mouse->position().toPoint());
+            return under != nullptr ? under : form;
+        }
+        return form;
+    }
+    if (event->type() == QEvent::Shortcut) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            ours = qobject_cast<Form*>(widget->window()) != nullptr;
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// One held input: an event for an object (delivered again as it was), or
+// an action.
+struct InputGate::Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+    std::function<void()> action;
+};
+
+InputGate& InputGate::Instance() {
+    static InputGate* gate = [] {
+        auto* made = new InputGate;
+        QCoreApplication::instance()->installEventFilter(made);
+        return made;
+    }();
+    return *gate;
+}
+
+InputGate::InputGate() : QObject(QCoreApplication::instance()) {}
+
+InputGate::~InputGate() = default;
+
+void InputGate::ActAtOnce(QWidget& widget) {
+    widget.setProperty(kActsAtOnce, true);
+}
+
+void InputGate::Hold(std::function<void()> stop) {
+    holding_ = true;
+    stop_ = std::move(stop);
+}
+
+void InputGate::Release() {
+    holding_ = false;
+    stop_ = nullptr;
+    Deliver();
+}
+
+void InputGate::RunInOrder(std::function<void()> action) {
+    if (holding_ || !held_.empty()) {
+        auto held = std::make_unique<Held>();
+        held->action = std::move(action);
+        held_.push_back(std::move(held));
+        if (!holding_) {
+            Deliver();
+        }
+        return;
+    }
+    action();
+}
+
+void InputGate::Deliver() {
+    if (delivering_) {
+        return;  // the outer delivery goes on with the queue
+    }
+    delivering_ = true;
+    while (!holding_ && !held_.empty()) {
+        std::unique_ptr<Held> next = std::move(held_.front());
+        held_.pop_front();
+        if (next->action) {
+            next->action();
+        } else if (next->receiver) {
+            QCoreApplication::sendEvent(next->receiver, next->event.get());
+        }
+    }
+    delivering_ = false;
+}
+
+bool InputGate::IsHeldInput(QObject* watched, QEvent* event) const {
+    if (!IsInput(event->type())) {
+        return false;
+    }
+    bool ours = false;
+    const QWidget* target = TargetOf(watched, event, ours);
+    return ours && !ActsAtOnce(target);
+}
+
+bool InputGate::eventFilter(QObject* watched, QEvent* event) {
+    if (!holding_ || delivering_ || !IsHeldInput(watched, event)) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress && stop_) {
+                stop_();
+            }
+            return true;
+        }
+    }
+    auto held = std::make_unique<Held>();
+    if (event->type() == QEvent::Shortcut) {
+        // A button's shortcut clicks it after a pause; held, it is
+        // clicked at once in its turn, so nothing after it overtakes it.
+        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            QPointer<QAbstractButton> target(button);
+            held->action = [target] {
+                if (target) {
+                    target->click();
+                }
+            };
+        }
+    }
+    if (!held->action) {
+        held->receiver = watched;
+        held->event.reset(event->clone());
+    }
+    held_.push_back(std::move(held));
+    return true;
+}
+
+}  // namespace quarvel

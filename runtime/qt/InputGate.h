@@ -1,0 +1,57 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+class QEvent;
+class QWidget;
+
+namespace quarvel {
+
+// Holds the user's input to the program's windows while a plot runs, so
+// that it takes effect after the plot, in the order it was made, exactly as
+// if the plot had held the thread. Some input acts at once: Esc asks the
+// plot to stop; a widget marked with ActAtOnce (Exit) is pressed at once;
+// closing a window is never held. Painting, the window manager's pings and
+// everything else that is not input go on as usual.
+class InputGate : public QObject {
+    Q_OBJECT
+
+  public:
+    // The one gate, installed on the application when first used.
+    static InputGate& Instance();
+
+    // Input from now on is held, and Esc calls `stop`.
+    void Hold(std::function<void()> stop);
+    // Input goes through again; what was held is delivered in order until
+    // the queue is empty or a delivered input holds the gate again.
+    void Release();
+    bool Holding() const { return holding_; }
+
+    // Runs `action` now, or, while input is held, after what is held.
+    void RunInOrder(std::function<void()> action);
+
+    // Input to this widget (and its children) is never held.
+    static void ActAtOnce(QWidget& widget);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Held;
+    InputGate();
+    ~InputGate() override;
+    bool IsHeldInput(QObject* watched, QEvent* event) const;
+    void Deliver();
+
+    bool holding_ = false;
+    bool delivering_ = false;
+    std::function<void()> stop_;
+    std::deque<std::unique_ptr<Held>> held_;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include "windows/PlotTexts.h"
+
+namespace quarvel {
+
+// The picture that a display window with a client area of `client` pixels
+// shows after Run with these texts: the same surface, colours and plot as
+// the window's, on the calling thread. Needs a QApplication (for the
+// window's palette), but no display: the offscreen platform will do.
+// Throws RuntimeError as the window would report it, with nothing drawn.
+QImage RenderPicture(const PlotTexts& texts, QSize client);
+
+}  // namespace quarvel
