@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "runtime/core/DrawingSurface.h"
+#include "runtime/core/PixelGrid.h"
+
+namespace quarvel::testing {
+
+// A Qt-free picture of width x height pixels that keeps the last colour
+// painted on each, as a window's image does; with `direct`, the plotter's
+// threads may write pixels straight into it. Pixels start at kBlank.
+class GridSurface : public DrawingSurface, public PixelTarget {
+  public:
+    static constexpr Colour kBlank = 0xfefefe;
+    static constexpr Colour kFore = 0x010203;
+
+    GridSurface(int width, int height, bool direct = true)
+        : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlank),
+          width_(width),
+          height_(height),
+          direct_(direct) {}
+
+    std::vector<Colour> pixels;
+    std::uint64_t pSets = 0;  // through PSet, one by one
+    std::uint64_t written = 0;  // straight by the plotter's threads
+
+    void PSet(Single x, Single y, Colour colour) override { Set(x, y, colour); }
+    void PSet(Single x, Single y) override { Set(x, y, kFore); }
+    void Cls() override { pixels.assign(pixels.size(), kBlank); }
+
+    std::optional<PixelGrid> Grid() const override {
+        return PixelGrid{mapping_, width_, height_, kFore};
+    }
+    PixelTarget* DirectPixels() override { return direct_ ? this : nullptr; }
+    void WriteColumn(int column, std::span<const int> rows,
+                     std::span<const Colour> colours) override {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            pixels[Index(column, rows[i])] = colours[i];
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        written += rows.size();
+    }
+    void Publish(int, int) override {}
+
+  protected:
+    void ApplyScale(Single x1, Single y1, Single x2, Single y2) override {
+        mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, width_, height_);
+    }
+
+  private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
+    void Set(Single x, Single y, Colour colour) {
+        ++pSets;
+        const auto pixel = mapping_.ToPixel(x, y);
+        if (pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x < width_ && pixel->y < height_) {
+            pixels[Index(pixel->x, pixel->y)] = colour;
+        }
+    }
+
+    int width_;
+    int height_;
+    bool direct_;
+    PixelMapping mapping_;
+    std::mutex lock_;
+};
+
+}  // namespace quarvel::testing
