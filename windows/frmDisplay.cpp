@@ -58,6 +58,11 @@ frmDisplay::SaveDialog& SaveDialogHook() {
     return dialog;
 }
 
+PlotOptions& PlotOptionsHook() {
+    static PlotOptions options;
+    return options;
+}
+
 QString PictureFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
@@ -102,6 +107,10 @@ frmDisplay::~frmDisplay() {
 
 void frmDisplay::SetSaveDialog(SaveDialog dialog) {
     SaveDialogHook() = std::move(dialog);
+}
+
+void frmDisplay::SetPlotOptions(const PlotOptions& options) {
+    PlotOptionsHook() = options;
 }
 
 void frmDisplay::OnLoad() {
@@ -166,7 +175,7 @@ void frmDisplay::StartPlot() {
     const frmQuarvel& fields = frmQuarvel::Instance();
     info_ = {region_, QString::fromStdString(fields.StepsText().text),
              QString::fromStdString(fields.IterationsText().text)};
-    job_ = std::make_unique<PlotJob>(Surface(), fields, region_, PlotOptions{}, [this] {
+    job_ = std::make_unique<PlotJob>(Surface(), fields, region_, PlotOptionsHook(), [this] {
         QMetaObject::invokeMethod(this, &frmDisplay::PlotFinished, Qt::QueuedConnection);
     });
     InputGate::Instance().Hold([this] { StopPlot(); });
@@ -207,6 +216,7 @@ void frmDisplay::EndPlot(bool report) {
     job_->RequestStop();
     job_->Join();
     const std::unique_ptr<PlotJob> job = std::move(job_);
+    lastStopped_ = job->Stopped();
     ShowChanges();
     HoldImageSize(false);
     if (showsProgress_) {

@@ -46,6 +46,8 @@ class frmDisplay : public SurfaceForm {
     // Whether a plot is running, and a stop request for it (as Esc).
     bool Plotting() const { return job_ != nullptr; }
     void StopPlot();
+    // Whether the last plot that ended was stopped before its end.
+    bool LastPlotStopped() const { return lastStopped_; }
     // The share of the running plot's columns done, from 0 to 1.
     double PlotShare() const;
     // Whether the progress bar is on the screen.
@@ -68,6 +70,9 @@ class frmDisplay : public SurfaceForm {
     // given the window and the proposed path, the chosen path or nothing.
     using SaveDialog = std::function<QString(QWidget*, const QString&)>;
     static void SetSaveDialog(SaveDialog dialog);
+    // How the window's plots run (tests that need a long plot take one
+    // thread and no repeat test).
+    static void SetPlotOptions(const PlotOptions& options);
 
     QLabel* lblPosition;
     QLabel* lblExpand;
@@ -102,6 +107,7 @@ class frmDisplay : public SurfaceForm {
     QTimer tick_;
     QElapsedTimer plotClock_;
     bool showsProgress_ = false;
+    bool lastStopped_ = false;
     // The press of a zoom drag, in pixels, while the left button is held.
     std::optional<QPoint> dragFrom_;
     QPoint dragTo_;

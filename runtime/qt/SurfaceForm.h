@@ -34,6 +34,8 @@ class SurfaceForm : public Form {
     // the view of the last Scale.
     const QImage& Picture();
     std::optional<ViewCorners> LastScale() const { return surface_.LastScale(); }
+    // The user point under a pixel of the client area, in the last view.
+    UserPoint PointAt(QPoint pixel) const;
 
   protected:
     SurfaceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,
@@ -47,9 +49,6 @@ class SurfaceForm : public Form {
     // While a plot paints the picture its image keeps its size; a resize
     // meanwhile takes effect when the plot ends.
     void HoldImageSize(bool hold);
-
-    // The user point under a pixel of the client area, in the last view.
-    UserPoint PointAt(QPoint pixel) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
