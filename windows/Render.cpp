@@ -9,20 +9,22 @@
 
 namespace quarvel {
 
+Region ReadRegion(const PlotTexts& texts) {
+    Region region;
+    region.XLow = FieldToSingle(texts.xLow);
+    region.XHigh = FieldToSingle(texts.xHigh);
+    region.YLow = FieldToSingle(texts.yLow);
+    region.YHigh = FieldToSingle(texts.yHigh);
+    return region;
+}
+
 QImage RenderPicture(const PlotTexts& texts, QSize client) {
     // The display window is a plain top-level widget: the application's
     // palette gives its background and its text colour.
     const QPalette palette = QApplication::palette();
     ImageSurface surface(client, FromQColor(palette.color(QPalette::Window)),
                          FromQColor(palette.color(QPalette::WindowText)));
-    // Converted in the window's order, so the first bad text is the one
-    // reported.
-    Region region;
-    region.XLow = FieldToSingle(texts.xLow);
-    region.XHigh = FieldToSingle(texts.xHigh);
-    region.YLow = FieldToSingle(texts.yLow);
-    region.YHigh = FieldToSingle(texts.yHigh);
-    PlotRegion(surface, texts, region);
+    PlotRegion(surface, texts, ReadRegion(texts));
     surface.TakeChanges();
     return surface.ClientPicture();
 }

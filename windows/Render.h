@@ -3,9 +3,14 @@
 #include <QImage>
 #include <QSize>
 
+#include "plotting/Region.h"
 #include "windows/PlotTexts.h"
 
 namespace quarvel {
+
+// The region of the four texts, converted in the window's order, so the
+// first bad text is the one reported.
+Region ReadRegion(const PlotTexts& texts);
 
 // The picture that a display window with a client area of `client` pixels
 // shows after Run with these texts: the same surface, colours and plot as

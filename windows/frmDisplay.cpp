@@ -156,8 +156,11 @@ void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y
 }
 
 void frmDisplay::Back() {
+    if (Plotting()) {
+        return;
+    }
     const std::optional<Region> previous = history_.Back();
-    if (!previous || Plotting()) {
+    if (!previous) {
         return;
     }
     region_ = *previous;

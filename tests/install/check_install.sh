@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into an empty prefix and checks that the program, its
-# menu entry and its icon land where a desktop looks for them.
+# menu entry and its icon land where a desktop looks for them, and that the
+# installed program renders from the command line.
 #   check_install.sh BUILD_DIR PREFIX
 set -euo pipefail
 build=$1
@@ -29,4 +30,9 @@ icon=$(value Icon)
 icon_file=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
 [[ -f $icon_file ]] || fail "no icon $icon_file for Icon=$icon"
 grep -q '<svg' "$icon_file" || fail "$icon_file is no SVG"
+# The installed program renders without any display.
+picture=$prefix/render.png
+env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --render "$picture" --size 32x24 --steps 10 ||
+    fail "$binary --render failed"
+[[ -s $picture ]] || fail "$binary --render wrote no $picture"
 echo "installed: $binary, $entry, $icon_file"

@@ -1,4 +1,5 @@
-// Zoom by a left drag and the coordinate read-out of the other buttons.
+// Zoom by a left drag with its box, Back, and the coordinate read-out of
+// the other buttons.
 //
 // On the 1280 x 1024 screen the default view (-2, 1.5)-(2, -1.5) gives the
 // centre of pixel (p, q) the point x = -2 + (2p + 1) / 640 and
@@ -34,7 +35,41 @@ void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = 
     QVERIFY(WaitForPlot());
 }
 
+// The pixels of the screen that differ from what the screen shows with a
+// 1-pixel white outline from corner `a` to corner `b` (both on it) over
+// the picture, or with no outline for an empty box. Only below and right
+// of the hint labels.
+int ScreenOffTheBox(frmDisplay& d, QPoint a, QPoint b) {
+    const QImage screen = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& picture = d.Picture();
+    const QRect box = a == b ? QRect() : QRect(a, b).normalized();
+    int off = 0;
+    for (int y = 200; y < d.height(); ++y) {
+        for (int x = 300; x < d.width(); ++x) {
+            const bool edge =
+                box.isValid() && box.contains(x, y) &&
+                (x == box.left() || x == box.right() || y == box.top() || y == box.bottom());
+            const QRgb expected = edge ? qRgb(255, 255, 255) : picture.pixel(x, y);
+            off += screen.pixel(x, y) != expected ? 1 : 0;
+        }
+    }
+    return off;
+}
+
+enum class BackBy { Backspace, MouseButton };
+
+void GoBack(frmDisplay& d, BackBy by) {
+    if (by == BackBy::Backspace) {
+        QTest::keyClick(&d, Qt::Key_Backspace);
+    } else {
+        QTest::mouseClick(&d, Qt::BackButton, {}, {900, 900});
+    }
+    QVERIFY(WaitForPlot());
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BackBy)
 
 class ZoomTest : public QObject {
     Q_OBJECT
@@ -60,6 +95,11 @@ class ZoomTest : public QObject {
     void activationAfterZoomDrawsTheTypedRegion();
     void stepsChangedAfterRunTakeEffectAtTheZoom_data();
     void stepsChangedAfterRunTakeEffectAtTheZoom();
+    void zoomBoxFollowsTheMouseOverThePicture();
+    void escCancelsTheZoom();
+    void backOverSeveralZooms_data();
+    void backOverSeveralZooms();
+    void backAfterAnActivation();
 
   private:
     frmDisplay* RunWith(const Texts& texts) {
@@ -128,7 +168,7 @@ void ZoomTest::diagonalDirections_data() {
     // a turn, x growing to the left and y downward.
     QTest::newRow("down-left") << QPoint(702, 462) << QPoint(577, 562)
                                << ViewCorners{0.1953125f, -0.14794921875f, -0.1953125f,
-                                               0.14501953125f}
+                                              0.14501953125f}
                                << "0.1948547  -0.1475201";
 }
 
@@ -323,6 +363,118 @@ void ZoomTest::stepsChangedAfterRunTakeEffectAtTheZoom() {
     Drag(d, {577, 462}, {702, 562});
     QCOMPARE(PixelAt(*d, 426, 341), qRgb(0, 0, 0));
     QCOMPARE(PixelAt(*d, 213, 170), sixthPainted ? qRgb(0, 0, 0) : Background(*d));
+}
+
+void ZoomTest::zoomBoxFollowsTheMouseOverThePicture() {
+    frmDisplay* d = RunWith({.steps = "100"});
+    QVERIFY(d != nullptr);
+    const QImage before = d->Picture().copy();
+    QCOMPARE(ScreenOffTheBox(*d, {}, {}), 0);
+
+    QTest::mousePress(d, Qt::LeftButton, {}, {700, 600});
+    QTest::mouseMove(d, {1000, 900});
+    QCOMPARE(ScreenOffTheBox(*d, {700, 600}, {1000, 900}), 0);
+    // Up and left of the press: the old box goes, the new one shows.
+    QTest::mouseMove(d, {400, 300});
+    QCOMPARE(ScreenOffTheBox(*d, {700, 600}, {400, 300}), 0);
+    QVERIFY(d->Picture() == before);  // drawn over the image, not into it
+
+    QTest::mouseRelease(d, Qt::LeftButton, {}, {400, 300});
+    QVERIFY(WaitForPlot());
+    QVERIFY(d->LastScale() != kDefaultView);
+    QCOMPARE(ScreenOffTheBox(*d, {}, {}), 0);
+}
+
+void ZoomTest::escCancelsTheZoom() {
+    frmDisplay* d = RunWith({.steps = "100"});
+    QVERIFY(d != nullptr);
+    const QImage before = d->Picture().copy();
+    QTest::mousePress(d, Qt::LeftButton, {}, {577, 462});
+    QTest::mouseMove(d, {702, 562});
+    QCOMPARE(ScreenOffTheBox(*d, {577, 462}, {702, 562}), 0);
+    QTest::keyClick(d, Qt::Key_Escape);
+    QCOMPARE(ScreenOffTheBox(*d, {}, {}), 0);
+    // Moving on with the button held shows no box again.
+    QTest::mouseMove(d, {800, 700});
+    QCOMPARE(ScreenOffTheBox(*d, {}, {}), 0);
+    QTest::mouseRelease(d, Qt::LeftButton, {}, {800, 700});
+    QTest::qWait(50);
+    QVERIFY(!d->Plotting());
+    QCOMPARE(d->LastScale(), kDefaultView);
+    QVERIFY(d->Picture() == before);
+    // The next drag zooms as usual.
+    Drag(d, {577, 462}, {702, 562});
+    QCOMPARE(d->LastScale(), kDiscView);
+}
+
+void ZoomTest::backOverSeveralZooms_data() {
+    QTest::addColumn<BackBy>("by");
+    QTest::newRow("Backspace") << BackBy::Backspace;
+    QTest::newRow("mouse Back button") << BackBy::MouseButton;
+}
+
+// Each step back clears and plots the region before, as its zoom did: the
+// same picture again.
+void ZoomTest::backOverSeveralZooms() {
+    QFETCH(BackBy, by);
+    frmDisplay* d = RunWith({.steps = "40"});
+    QVERIFY(d != nullptr);
+    const Region typed = RegionOf(*d);
+    const QImage typedPicture = d->Picture().copy();
+    // Three nested zooms across the edge of the set: three other pictures.
+    Drag(d, {160, 100}, {900, 900});
+    const Region first = RegionOf(*d);
+    const auto firstView = d->LastScale();
+    const QImage firstPicture = d->Picture().copy();
+    Drag(d, {400, 300}, {700, 600});
+    Drag(d, {100, 100}, {1100, 900});
+    QVERIFY(d->Picture() != firstPicture);
+
+    GoBack(*d, by);
+    GoBack(*d, by);
+    QCOMPARE(RegionOf(*d), first);
+    QCOMPARE(d->LastScale(), firstView);
+    QVERIFY(d->Picture() == firstPicture);
+    QVERIFY(d->lblExpand->isVisible());
+    GoBack(*d, by);
+    QCOMPARE(RegionOf(*d), typed);
+    QCOMPARE(d->LastScale(), kDefaultView);
+    QVERIFY(d->Picture() == typedPicture);
+    // Nothing before the first region: the picture stays.
+    BoxCatcher catcher;
+    GoBack(*d, by);
+    QCOMPARE(RegionOf(*d), typed);
+    QVERIFY(d->Picture() == typedPicture);
+    QVERIFY(catcher.boxes().empty());
+}
+
+// An activation's typed region is kept like a zoom; drawing the same one
+// again right after adds nothing to go back to.
+void ZoomTest::backAfterAnActivation() {
+    frmDisplay* d = RunWith({.steps = "40"});
+    QVERIFY(d != nullptr);
+    const Region typed = RegionOf(*d);
+    Drag(d, {577, 462}, {702, 562});
+    const Region zoomed = RegionOf(*d);
+
+    Parameters().txtXLow->setText("-1");
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(ActivateParameters());
+        d->activateWindow();
+        QVERIFY(WaitForFocus(*d));
+    }
+    const Region retyped{-1.0f, 1.5f, -1.5f, 1.5f};
+    QCOMPARE(RegionOf(*d), retyped);
+
+    GoBack(*d, BackBy::Backspace);
+    QCOMPARE(RegionOf(*d), zoomed);
+    QCOMPARE(d->LastScale(), kDiscView);
+    GoBack(*d, BackBy::Backspace);
+    QCOMPARE(RegionOf(*d), typed);
+    QCOMPARE(d->LastScale(), kDefaultView);
+    // Going back draws no new region: nothing further back.
+    GoBack(*d, BackBy::Backspace);
+    QCOMPARE(RegionOf(*d), typed);
 }
 
 QTEST_MAIN(ZoomTest)

@@ -1,0 +1,71 @@
+#include "windows/RenderCommand.h"
+
+#include <iostream>
+
+#include <QApplication>
+
+#include "runtime/core/RuntimeError.h"
+#include "windows/PictureFile.h"
+#include "windows/Render.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr int kWritten = 0;
+constexpr int kNotWritten = 1;
+constexpr int kBadArgument = 2;
+constexpr int kPlotError = 3;
+
+}  // namespace
+
+bool WantsCommandLine(const std::vector<std::string>& arguments) {
+    return ParseCommandLine(arguments).action != CommandLine::Action::Window;
+}
+
+int RunRender(const RenderRequest& request, std::ostream& errors) {
+    QImage picture;
+    PictureInfo info;
+    try {
+        picture = RenderPicture(request.texts, QSize(request.width, request.height));
+        info = {ReadRegion(request.texts), QString::fromStdString(request.texts.steps.text),
+                QString::fromStdString(request.texts.iterations.text)};
+    } catch (const RuntimeError& error) {
+        errors << DescribeError(error) << '\n';
+        return kPlotError;
+    }
+    const QString failure =
+        WritePicture(picture, info, QString::fromLocal8Bit(request.out.c_str()));
+    if (!failure.isEmpty()) {
+        errors << failure.toLocal8Bit().constData() << '\n';
+        return kNotWritten;
+    }
+    return kWritten;
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments) {
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::cout << CommandLineHelp();
+            return kWritten;
+        case CommandLine::Action::Error:
+            std::cerr << "quarvel: " << line.error << "\nTry 'quarvel --help' for the options.\n";
+            return kBadArgument;
+        case CommandLine::Action::Window:
+        case CommandLine::Action::Render:
+            break;
+    }
+    // Before the application is made: the platform is chosen then.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // None of the arguments is for Qt: a region text must not be taken for
+    // one of its options.
+    static char name[] = "quarvel";
+    static char* qtArguments[] = {name, nullptr};
+    int qtCount = 1;
+    QApplication application(qtCount, qtArguments);
+    QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    return RunRender(line.request, std::cerr);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "windows/CommandLine.h"
+
+namespace quarvel {
+
+// Whether the arguments (without the program's name) are for the command
+// line rather than for the desktop program.
+bool WantsCommandLine(const std::vector<std::string>& arguments);
+
+// Runs the command line: --help, or a render on the offscreen platform
+// (forced, so no display server is needed), and returns the exit status.
+int RunCommandLine(const std::vector<std::string>& arguments);
+
+// Renders the request and writes its PNG; messages go to `errors`. Needs a
+// QApplication. Returns the exit status: 0 written, 1 not written, 3 a
+// run-time error in the plot (nothing written).
+int RunRender(const RenderRequest& request, std::ostream& errors);
+
+}  // namespace quarvel
