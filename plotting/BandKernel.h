@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "plotting/PlotOptions.h"
@@ -19,6 +20,9 @@ struct BandInput {
     const Single* ys = nullptr;
     int rows = 0;
     Integer N = 1;
+    // When set, a kernel reads it (relaxed) every so often and, once it is
+    // true, returns at once: the band's outcomes are then unspecified.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // With |x|, |y| <= 1e19 and |zr|, |zi| <= 2 (no escape yet), the next
@@ -30,6 +34,7 @@ inline constexpr Single kBandValueLimit = 1e19f;
 // of z), summed over its points.
 struct BandWork {
     std::uint64_t passes = 0;
+    bool stopped = false;  // returned early on the stop flag
 };
 
 // Writes the outcome of the point (xs[c], ys[r]) to outcomes[c * rows + r]

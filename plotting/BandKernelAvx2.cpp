@@ -34,7 +34,19 @@ struct Avx2 {
     static I SetI(int v) { return _mm_set1_epi32(v); }
     static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
     static F Add(F a, F b) { return _mm_add_ps(a, b); }
-    static I Greater(F a, F b) { return _mm_castps_si128(_mm_cmpgt_ps(a, b)); }
+    static void StoreF(float* to, F v) { _mm_store_ps(to, v); }
+    static F LoadF(const float* from) { return _mm_load_ps(from); }
+    // A running maximum of sums for the escape test, on their bits: as
+    // integers the non-negative Singles keep their order, a NaN with the
+    // sign set is passed over and one without counts as above 4 (either
+    // comes only after a finite sum above 4). Integer lanes can take any
+    // of the vector pipes, the float ones are busy converting.
+    static F Larger(F a, F b) {
+        return _mm_castsi128_ps(_mm_max_epi32(_mm_castps_si128(a), _mm_castps_si128(b)));
+    }
+    static I AboveFour(F v) {
+        return _mm_cmpgt_epi32(_mm_castps_si128(v), _mm_set1_epi32(0x40800000));
+    }
     static I GreaterI(I a, I b) { return _mm_cmpgt_epi32(a, b); }
     static I EqualBits(F a, F b) {
         return _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));

@@ -16,19 +16,20 @@ namespace quarvel::lanes {
 inline constexpr int kLongLimit = 256;
 // How often the repeat test runs, in passes.
 inline constexpr int kDetectEvery = 16;
+// Checks between two reads of the stop flag.
+inline constexpr int kChecksPerStopPoll = 64;
 
 // Each group of lanes is one vector of Singles; several groups are advanced
 // in turn so that the long chain of one pass (square, widen, add, narrow)
 // of one group overlaps the others.
-template <class V>
+template <class V, int kPasses>
 struct Group {
     using F = typename V::F;
     using I = typename V::I;
     static constexpr int kLanes = V::kLanes;
 
     F zr, zi;
-    I n;                 // passes run so far
-    I active;            // all ones while the lane still iterates
+    I n;                 // passes run so far: a multiple of kPasses
     typename V::X x, y;  // the sample points, as doubles
     // The repeat test: a state kept earlier in the orbit at doubling
     // counts, and the state of the previous test.
@@ -38,48 +39,73 @@ struct Group {
     int occupied = 0;  // lanes holding a point (one bit each)
     alignas(64) int point[kLanes];
     alignas(64) int count[kLanes];
+    // [zr * zr] + [zi * zi] of every pass since the last check: the escape
+    // test is made there, for all of them at once.
+    alignas(64) float sums[kPasses][kLanes];
 };
 
-// One pass of the iteration for every lane still active: the escape test,
-// then [a - b + x] and [2 * zr * zi + y] in double, rounded to Singles.
-// a, b and their sum are single-precision operations: the square of a
-// Single is exact in double, so rounding it once gives the bracketed value,
-// and a sum rounded through double and then to single is the single sum
-// (double has more than twice the bits of a Single).
-// The part of a group that changes every pass, held apart so that it can
-// live in registers while the passes run.
+// One pass of the iteration for every lane: [zr * zr] + [zi * zi] kept for
+// the escape test, then [a - b + x] and [2 * zr * zi + y] in double, rounded
+// to Singles. a, b and their sum are single-precision operations: the
+// square of a Single is exact in double, so rounding it once gives the
+// bracketed value, and a sum rounded through double and then to single is
+// the single sum (double has more than twice the bits of a Single).
+//
+// A lane runs on after its point escapes, until the check: its values may
+// grow to infinities and NaNs, which harm nothing (no exception is
+// unmasked) and are never looked at.
 template <class V>
-struct Running {
-    typename V::F zr, zi;
-    typename V::I n, active;
-};
-
-template <class V>
-[[gnu::always_inline]] inline void Pass(Running<V>& r, const Group<V>& g, typename V::F four) {
+[[gnu::always_inline]] inline void Pass(typename V::F& zr, typename V::F& zi,
+                                        const typename V::X& x, const typename V::X& y,
+                                        float* sum) {
     using F = typename V::F;
-    using I = typename V::I;
-    const F a = V::Mul(r.zr, r.zr);
-    const F b = V::Mul(r.zi, r.zi);
-    const I escaped = V::Greater(V::Add(a, b), four);
-    const I stays = V::AndNot(escaped, r.active);
-    r.active = stays;
-    r.n = V::SubI(r.n, stays);
+    const F a = V::Mul(zr, zr);
+    const F b = V::Mul(zi, zi);
+    V::StoreF(sum, V::Add(a, b));
+    V::Update(a, b, zr, zi, x, y);
+}
 
-    V::Update(a, b, r.zr, r.zi, g.x, g.y);
+// The lanes whose point escaped in the passes since the last check. Every
+// lane holding a point entered them not yet escaped, so its first sum
+// above 4 is finite: the running maximum keeps it, whatever follows.
+template <class V, int kPasses>
+[[gnu::always_inline]] inline typename V::I EscapedSince(const Group<V, kPasses>& g) {
+    auto most = V::LoadF(g.sums[0]);
+#pragma GCC unroll 16
+    for (int pass = 1; pass < kPasses; ++pass) {
+        most = V::Larger(most, V::LoadF(g.sums[pass]));
+    }
+    return V::AboveFour(most);
+}
+
+// The passes a lane ran before its point escaped, of those since the check.
+template <class V, int kPasses>
+inline int PassesBeforeEscape(const Group<V, kPasses>& g, int lane) {
+    int pass = 0;
+    while (pass < kPasses - 1 && !(g.sums[pass][lane] > 4.0f)) {
+        ++pass;
+    }
+    return pass;
 }
 
 // Lanes whose point is done give their outcome and take the next point of
 // the queue; a lane the queue cannot fill any more stays empty.
-template <class V, bool Detect>
-inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, BandQueue& queue,
-                   Integer* outcomes, unsigned long long& passes) {
+template <class V, int kPasses, bool Detect>
+inline void Refill(Group<V, kPasses>& g, int done, int escaped, int cycled, int N, int firstKeep,
+                   BandQueue& queue, Integer* outcomes, unsigned long long& passes) {
     V::StoreI(g.count, g.n);
     int fresh = 0;
     for (int left = done; left != 0; left &= left - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(left));
         const int bit = 1 << lane;
         if (g.occupied & bit) {
-            const int n = g.count[lane] < N ? g.count[lane] : N;
+            int n = g.count[lane];
+            if (escaped & bit) {
+                n += PassesBeforeEscape(g, lane) - kPasses;
+            }
+            // A lane that ran past the limit counts as reaching it: had it
+            // escaped after N passes, the outcome is N all the same.
+            n = n < N ? n : N;
             outcomes[g.point[lane]] = static_cast<Integer>((cycled & bit) ? N : n);
             passes += static_cast<unsigned long long>(n);
         }
@@ -95,11 +121,9 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
         }
     }
     const auto freshMask = V::FromBits(fresh);
-    const auto doneMask = V::FromBits(done);
     g.zr = V::Clear(freshMask, g.zr);
     g.zi = V::Clear(freshMask, g.zi);
     g.n = V::AndNot(freshMask, g.n);
-    g.active = V::Or(V::AndNot(doneMask, g.active), freshMask);
     // A fresh point keeps z0 = 0, whose test it has yet to pass: a state
     // equal to it later closes a cycle through z0.
     if constexpr (Detect) {
@@ -111,22 +135,22 @@ inline void Refill(Group<V>& g, int done, int cycled, int N, int firstKeep, Band
     }
 }
 
-// The repeat test of a group: the active lanes whose state equals, bit for
-// bit, the one they kept or the one of the previous test; lanes whose count
-// has reached the mark keep their current state and double the mark. The
-// previous test's state finds a cycle whose length divides kDetectEvery (the
-// common short ones) as soon as the orbit is on it, without waiting for the
-// next doubling.
-template <class V>
-inline int TestRepeats(Group<V>& g) {
+// The repeat test of a group: the lanes still iterating (not `escaped`)
+// whose state equals, bit for bit, the one they kept or the one of the
+// previous test; those whose count has reached the mark keep their current
+// state and double the mark. The previous test's state finds a cycle whose
+// length divides kDetectEvery (the common short ones) as soon as the orbit
+// is on it, without waiting for the next doubling.
+template <class V, int kPasses>
+inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
     using I = typename V::I;
     const I sameKept = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
     const I sameLast = V::And(V::EqualBits(g.zr, g.lastZr), V::EqualBits(g.zi, g.lastZi));
     const I same = V::Or(sameKept, sameLast);
     g.lastZr = g.zr;
     g.lastZi = g.zi;
-    const int cycled = V::MoveMask(V::And(g.active, same)) & g.occupied;
-    const I keep = V::AndNot(V::GreaterI(g.keepAt, g.n), g.active);
+    const int cycled = V::MoveMask(V::AndNot(escaped, same)) & g.occupied;
+    const I keep = V::AndNot(V::Or(V::GreaterI(g.keepAt, g.n), escaped), V::SetI(-1));
     g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
     g.keptZi = V::SelectF(keep, g.zi, g.keptZi);
     g.keepAt = V::Select(keep, V::AddI(g.n, g.n), g.keepAt);
@@ -134,8 +158,10 @@ inline int TestRepeats(Group<V>& g) {
 }
 
 // The whole band. Lanes are checked every kPasses passes (a lane whose point
-// ends within them idles until the check); a lane's count at a check is a
+// ends within them runs on until the check); a lane's count at a check is a
 // multiple of kPasses, since it runs exactly kPasses passes between two.
+// The passes themselves only square, sum and update: which of them escaped,
+// and where, is read at the check from the sums they kept.
 //
 // With Detect, every kDetectEvery passes the check compares each active
 // lane's state with the one it kept and with the one of the previous test,
@@ -146,69 +172,79 @@ inline int TestRepeats(Group<V>& g) {
 // states double, every cycle is found: one of length p as soon as a kept
 // state lies on it and the gap exceeds kDetectEvery * p.
 template <class V, int kGroups, int kPasses, bool Detect>
-unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
+BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::atomic<bool>* stop) {
     using F = typename V::F;
     using I = typename V::I;
-    const F four = V::SetF(4.0f);
     const I below = V::SetI(N - 1);
+    const I step = V::SetI(kPasses);
     unsigned long long passes = 0;
     const int all = (1 << V::kLanes) - 1;
     constexpr int kChecksPerDetect = kDetectEvery > kPasses ? kDetectEvery / kPasses : 1;
     int checks = 0;
+    int untilPoll = kChecksPerStopPoll;
 
-    Group<V> groups[kGroups];
+    Group<V, kPasses> groups[kGroups];
     for (auto& g : groups) {
         g.zr = g.zi = g.keptZr = g.keptZi = g.lastZr = g.lastZi = V::SetF(0.0f);
-        g.n = g.active = g.keepAt = V::SetI(0);
+        g.n = g.keepAt = V::SetI(0);
         g.x = g.y = V::SetX(0.0);
         for (int lane = 0; lane < V::kLanes; ++lane) {
             g.point[lane] = 0;
         }
-        Refill<V, Detect>(g, all, 0, N, kPasses, queue, outcomes, passes);
+        Refill<V, kPasses, Detect>(g, all, 0, 0, N, kPasses, queue, outcomes, passes);
     }
     for (;;) {
-        Running<V> running[kGroups];
+        F zr[kGroups];
+        F zi[kGroups];
 #pragma GCC unroll 8
         for (int i = 0; i < kGroups; ++i) {
-            running[i] = {groups[i].zr, groups[i].zi, groups[i].n, groups[i].active};
+            zr[i] = groups[i].zr;
+            zi[i] = groups[i].zi;
         }
 #pragma GCC unroll 16
         for (int pass = 0; pass < kPasses; ++pass) {
 #pragma GCC unroll 8
             for (int i = 0; i < kGroups; ++i) {
-                Pass(running[i], groups[i], four);
+                Pass<V>(zr[i], zi[i], groups[i].x, groups[i].y, groups[i].sums[pass]);
             }
         }
 #pragma GCC unroll 8
         for (int i = 0; i < kGroups; ++i) {
-            groups[i].zr = running[i].zr;
-            groups[i].zi = running[i].zi;
-            groups[i].n = running[i].n;
-            groups[i].active = running[i].active;
+            groups[i].zr = zr[i];
+            groups[i].zi = zi[i];
         }
-        int cycled[kGroups] = {};
-        if constexpr (Detect) {
-            if (++checks == kChecksPerDetect) {
-                checks = 0;
-                for (int i = 0; i < kGroups; ++i) {
-                    cycled[i] = TestRepeats(groups[i]);
-                }
-            }
+        const bool detectNow = Detect && ++checks == kChecksPerDetect;
+        if (detectNow) {
+            checks = 0;
         }
         int occupied = 0;
         for (int i = 0; i < kGroups; ++i) {
-            Group<V>& g = groups[i];
-            // A lane that ran past the limit counts as reaching it: had it
-            // escaped after N passes, the outcome is N all the same.
+            auto& g = groups[i];
+            g.n = V::AddI(g.n, step);
+            const I escapedMask = EscapedSince(g);
+            const int escaped = V::MoveMask(escapedMask);
+            int cycled = 0;
+            if constexpr (Detect) {
+                if (detectNow) {
+                    cycled = TestRepeats(g, escapedMask);
+                }
+            }
             const int limited = V::MoveMask(V::GreaterI(g.n, below));
-            const int done = g.occupied & (~V::MoveMask(g.active) | cycled[i] | limited);
+            const int done = g.occupied & (escaped | cycled | limited);
             if (done) {
-                Refill<V, Detect>(g, done, cycled[i], N, kPasses, queue, outcomes, passes);
+                Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue, outcomes,
+                                           passes);
             }
             occupied |= g.occupied;
         }
         if (!occupied) {
-            return passes;
+            return {passes, false};
+        }
+        if (stop && --untilPoll == 0) {
+            untilPoll = kChecksPerStopPoll;
+            if (stop->load(std::memory_order_relaxed)) {
+                return {passes, true};
+            }
         }
     }
 }
@@ -218,16 +254,13 @@ unsigned long long IterateLanes(BandQueue& queue, int N, Integer* outcomes) {
 template <class V, int kGroups>
 BandWork IterateBand(const BandInput& band, Integer* outcomes, bool detectCycles) {
     BandQueue queue(band, outcomes);
-    BandWork work;
     const int N = band.N;
     if (N >= kLongLimit) {
-        work.passes = detectCycles ? IterateLanes<V, kGroups, 8, true>(queue, N, outcomes)
-                                   : IterateLanes<V, kGroups, 8, false>(queue, N, outcomes);
-    } else {
-        work.passes = detectCycles ? IterateLanes<V, kGroups, 4, true>(queue, N, outcomes)
-                                   : IterateLanes<V, kGroups, 4, false>(queue, N, outcomes);
+        return detectCycles ? IterateLanes<V, kGroups, 8, true>(queue, N, outcomes, band.stop)
+                            : IterateLanes<V, kGroups, 8, false>(queue, N, outcomes, band.stop);
     }
-    return work;
+    return detectCycles ? IterateLanes<V, kGroups, 4, true>(queue, N, outcomes, band.stop)
+                        : IterateLanes<V, kGroups, 4, false>(queue, N, outcomes, band.stop);
 }
 
 }  // namespace quarvel::lanes

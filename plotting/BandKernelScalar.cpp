@@ -52,6 +52,9 @@ Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
     return static_cast<Integer>(n);
 }
 
+// Passes between two reads of the stop flag: a few tens of microseconds.
+constexpr std::uint64_t kPassesPerStopPoll = 1 << 16;
+
 template <bool Detect>
 BandWork IterateAll(const BandInput& band, Integer* outcomes) {
     BandWork work;
@@ -59,8 +62,16 @@ BandWork IterateAll(const BandInput& band, Integer* outcomes) {
     int point = 0;
     double x = 0;
     double y = 0;
+    std::uint64_t pollAt = kPassesPerStopPoll;
     while (queue.Next(point, x, y)) {
         outcomes[point] = IterateOne<Detect>(x, y, band.N, work.passes);
+        if (band.stop != nullptr && work.passes >= pollAt) {
+            pollAt = work.passes + kPassesPerStopPoll;
+            if (band.stop->load(std::memory_order_relaxed)) {
+                work.stopped = true;
+                return work;
+            }
+        }
     }
     return work;
 }

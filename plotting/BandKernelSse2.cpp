@@ -21,7 +21,13 @@ struct Sse2 {
     static I SetI(int v) { return _mm_set1_epi32(v); }
     static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
     static F Add(F a, F b) { return _mm_add_ps(a, b); }
-    static I Greater(F a, F b) { return _mm_castps_si128(_mm_cmpgt_ps(a, b)); }
+    static void StoreF(float* to, F v) { _mm_store_ps(to, v); }
+    static F LoadF(const float* from) { return _mm_load_ps(from); }
+    // A running maximum of sums for the escape test: MAXPS gives its second
+    // operand where the first is a NaN, so a NaN (only ever after a finite
+    // sum above 4) leaves the maximum as it was.
+    static F Larger(F most, F v) { return _mm_max_ps(v, most); }
+    static I AboveFour(F v) { return _mm_castps_si128(_mm_cmpgt_ps(v, _mm_set1_ps(4.0f))); }
     static I GreaterI(I a, I b) { return _mm_cmpgt_epi32(a, b); }
     static I EqualBits(F a, F b) {
         return _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));

@@ -35,6 +35,10 @@ bool StopAsked(const PlotProgress* progress) {
     return progress != nullptr && progress->stop.load(std::memory_order_relaxed);
 }
 
+const std::atomic<bool>* StopFlag(const PlotProgress* progress) {
+    return progress != nullptr ? &progress->stop : nullptr;
+}
+
 void CountColumns(PlotProgress* progress, int columns) {
     if (progress != nullptr) {
         progress->columnsDone.fetch_add(columns, std::memory_order_relaxed);
@@ -190,12 +194,21 @@ class OrderedBands {
     void ComputeClaimed(std::unique_lock<std::mutex>& guard, int band) {
         guard.unlock();
         const int first = layout_.First(band);
-        const BandInput input{columns_.data() + first,
-                              layout_.Count(band, static_cast<int>(columns_.size())), rows_.data(),
-                              static_cast<int>(rows_.size()), N_};
+        BandInput input{columns_.data() + first,
+                        layout_.Count(band, static_cast<int>(columns_.size())), rows_.data(),
+                        static_cast<int>(rows_.size()), N_};
+        input.stop = StopFlag(progress_);
         const BandWork work = kernel_(input, SlotOf(band), detectCycles_);
         passes_.fetch_add(work.passes);
         guard.lock();
+        if (work.stopped) {
+            // Its outcomes are incomplete: the band is never painted, and
+            // the plot ends here.
+            stopped_ = true;
+            slotFreed_.notify_all();
+            bandReady_.notify_all();
+            return;
+        }
         readyBand_[static_cast<std::size_t>(band % slots_)] = band;
         if (band == awaited_) {
             bandReady_.notify_one();
@@ -311,10 +324,14 @@ class VisibleBands {
             }
             const int first = layout_.First(band);
             const int count = layout_.Count(band, columnCount);
-            const BandInput input{columns_.values.data() + first, count, rows_.values.data(),
-                                  static_cast<int>(rowCount), N_};
+            BandInput input{columns_.values.data() + first, count, rows_.values.data(),
+                            static_cast<int>(rowCount), N_};
+            input.stop = StopFlag(progress_);
             const BandWork work = kernel_(input, outcomes.data(), detectCycles_);
             passes_.fetch_add(work.passes, std::memory_order_relaxed);
+            if (work.stopped) {
+                return;  // incomplete outcomes are never written
+            }
             const Integer* outcome = outcomes.data();
             for (int column = first; column < first + count; ++column) {
                 for (std::size_t row = 0; row < rowCount; ++row, ++outcome) {
