@@ -166,6 +166,9 @@ void LongPlotTest::dragDuringThePlotZoomsAfterIt() {
     const Region typed = d.CurrentRegion();
     const QPoint from(100, 100);
     const QPoint to(300, 260);
+    // In the view of the running plot; the zoom's plot has a view of its own.
+    const UserPoint press = d.PointAt(from);
+    const UserPoint release = d.PointAt(to);
     QTest::mousePress(d.windowHandle(), Qt::LeftButton, {}, from);
     QTest::mouseMove(d.windowHandle(), to);
     QTest::mouseRelease(d.windowHandle(), Qt::LeftButton, {}, to);
@@ -176,8 +179,7 @@ void LongPlotTest::dragDuringThePlotZoomsAfterIt() {
     // The drag now zooms: a new region, cleared and plotting.
     QVERIFY(QTest::qWaitFor([&] { return d.Plotting() && d.CurrentRegion() != typed; }));
     const Region zoomed = d.CurrentRegion();
-    QCOMPARE(zoomed.XLow, d.PointAt(from).x);
-    QCOMPARE(zoomed.YHigh, d.PointAt(to).y);
+    QCOMPARE(zoomed, (Region{press.x, release.x, press.y, release.y}));
     QVERIFY(Escape(d));
     // Back returns to the typed region.
     PressKey(d, Qt::Key_Backspace);
