@@ -73,9 +73,9 @@ class Display:
             raise Failure(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout if binary else result.stdout.decode(errors="replace")
 
-    def start(self, argv, log_name):
+    def start(self, argv, log_name, env=None):
         log = open(os.path.join(self.logdir, log_name), "w")
-        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        env = dict(env or self.env, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         return subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
 
     # Input --------------------------------------------------------------
