@@ -80,6 +80,10 @@ _declare(_x11.XStringToKeysym, ctypes.c_ulong, ctypes.c_char_p)
 _declare(_x11.XKeysymToKeycode, ctypes.c_ubyte, _Display, ctypes.c_ulong)
 _declare(_xtst.XTestFakeKeyEvent, ctypes.c_int, _Display, ctypes.c_uint, ctypes.c_int,
          ctypes.c_ulong)
+_declare(_xtst.XTestFakeButtonEvent, ctypes.c_int, _Display, ctypes.c_uint, ctypes.c_int,
+         ctypes.c_ulong)
+_declare(_xtst.XTestFakeMotionEvent, ctypes.c_int, _Display, ctypes.c_int, ctypes.c_int,
+         ctypes.c_int, ctypes.c_ulong)
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, _Display, ctypes.c_void_p)
 # A request on a window that has just gone is no failure of the test.
@@ -157,6 +161,17 @@ class Connection:
             _xtst.XTestFakeKeyEvent(self.handle, code, 0, 0)
         _x11.XSync(self.handle, 0)
         return pressed
+
+    def click(self, x, y, button=1):
+        """Move there, press and release; returns the moment of the release
+        (when a button acts)."""
+        _xtst.XTestFakeMotionEvent(self.handle, -1, x, y, 0)
+        _xtst.XTestFakeButtonEvent(self.handle, button, 1, 0)
+        _x11.XSync(self.handle, 0)
+        time.sleep(0.03)
+        _xtst.XTestFakeButtonEvent(self.handle, button, 0, 0)
+        _x11.XSync(self.handle, 0)
+        return time.monotonic()
 
     # Windows --------------------------------------------------------------
 
