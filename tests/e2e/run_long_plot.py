@@ -75,6 +75,19 @@ class LongPlot(Session):
         row = self.x.capture(client[0], client[1] + 1, client[2], 1)
         return sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == BAR_COLOUR)
 
+    def masked(self, client, cover):
+        """The client area with `cover` (a window over it, whose text
+        cursor blinks) blanked out."""
+        frame = bytearray(self.capture_client(client))
+        if cover is not None:
+            x, y, w, h = cover
+            left = max(0, x - 8 - client[0])
+            right = min(client[2], x + w + 8 - client[0])
+            for py in range(max(0, y - 32 - client[1]), min(client[3], y + h + 8 - client[1])):
+                row = 3 * client[2] * py
+                frame[row + 3 * left:row + 3 * right] = bytes(3 * (right - left))
+        return bytes(frame)
+
     def hints_rect(self, client):
         x, y, w, h = HINTS_INSIDE
         return (client[0] + x, client[1] + y, w, h)
@@ -194,9 +207,9 @@ class LongPlot(Session):
                           f" bar went {1000 * (gone - pressed):.0f} ms after Esc (limit"
                           f" {1000 * REACTION_LIMIT:.0f} ms)")
         time.sleep(0.3)
-        after = self.capture_client(client)
+        after = self.masked(client, cover)
         time.sleep(0.3)
-        if self.capture_client(client) != after:
+        if self.masked(client, cover) != after:
             self.shot(f"{label}-changing")
             raise Failure(f"{label}: the picture still changes after Esc")
         self.shot(label)
