@@ -12,6 +12,7 @@ the request to the moment the screen (or the process) shows the effect, and
 printed as median and worst of several tries.
 """
 
+import os
 import statistics
 import sys
 import threading
@@ -41,7 +42,8 @@ REACTION_LIMIT = 0.3
 PING_LIMIT = 0.5
 # At least ten repaints a second, with the same share for the machine.
 GROWTH_LIMIT = 0.25
-TRIES = 3
+# Tries of each timed reaction, for a median and a worst.
+TRIES = 5
 
 
 def poll(what, probe, timeout, interval=0.003):
@@ -402,9 +404,12 @@ class LongPlot(Session):
 
     # Exit ---------------------------------------------------------------------------
 
-    def exit_during_plot(self, params, label, button=False):
+    def exit_by(self, params, label, button=False, plotting=True):
+        """Exit (Alt+X, or a click on the button) while a long plot runs, or
+        when idle to compare."""
         d = self.display
-        self.run_long(params, label)
+        if plotting:
+            self.run_long(params, label)
         d.bring_forward(params)
         if button:
             px, py = d.geometry(params)[:2]
@@ -417,14 +422,15 @@ class LongPlot(Session):
         except Failure:
             self.shot(f"{label}-still-running")
             raise Failure(f"{label}: the program still runs 5 s after Exit")
-        self.record("Exit", ended - pressed)
+        way = "the button" if button else "Alt+X"
+        self.record(f"Exit by {way}{'' if plotting else ', idle'}", ended - pressed)
         if self.program.returncode != 0:
             raise Failure(f"{label}: the program ended with status {self.program.returncode}")
         if ended - pressed > REACTION_LIMIT:
             raise Failure(f"{label}: the program ended {1000 * (ended - pressed):.0f} ms after"
                           f" Exit (limit {1000 * REACTION_LIMIT:.0f} ms)")
-        self.note(f"ok: {label}: Exit during the plot ends the program in"
-                  f" {1000 * (ended - pressed):.0f} ms with status 0")
+        self.note(f"ok: {label}: Exit by {way} {'during the plot' if plotting else 'when idle'}"
+                  f" ends the program in {1000 * (ended - pressed):.0f} ms with status 0")
 
     def main(self):
         d = self.display
@@ -444,17 +450,21 @@ class LongPlot(Session):
         d.type(LONG_STEPS)
         d.key("Tab", "ctrl+a")
         d.type(LONG_ITERATIONS)
-        self.exit_during_plot(params, "exit-1")
+        self.exit_by(params, "exit-1")
         texts = [*LONG_REGION, LONG_STEPS, LONG_ITERATIONS]
-        for i in range(1, TRIES):
-            params = self.start_program(f"quarvel-exit-{i + 1}.log", texts)
-            self.exit_during_plot(params, f"exit-{i + 1}")
-        params = self.start_program("quarvel-exit-button.log", texts)
-        self.exit_during_plot(params, "exit-button", button=True)
+        fresh = [(f"exit-{i + 1}", False, True) for i in range(1, TRIES)]
+        fresh += [(f"exit-button-{i + 1}", True, True) for i in range(2)]
+        fresh += [(f"exit-idle-{i + 1}", False, False) for i in range(2)]
+        for label, button, plotting in fresh:
+            params = self.start_program(f"quarvel-{label}.log", texts)
+            self.exit_by(params, label, button, plotting)
 
-        self.note(f"reaction times ({d.window_manager}, plot on core {CORES}):")
-        for name, seconds in self.times.items():
-            self.note("  " + summary(name, seconds))
+        lines = [f"reaction times ({d.window_manager}, plot on core {CORES}):"]
+        lines += ["  " + summary(name, seconds) for name, seconds in self.times.items()]
+        for line in lines:
+            self.note(line)
+        with open(os.path.join(self.args.artefacts, "reaction-times.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
