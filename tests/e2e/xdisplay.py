@@ -1,12 +1,12 @@
 """A private X display (Xvfb, optionally with openbox) and what the tests
 do on it: xdotool input, window queries, screenshots read back as pixels."""
 
-import ctypes
-import ctypes.util
 import os
 import re
 import subprocess
 import time
+
+from xclient import Connection
 
 
 class Failure(Exception):
@@ -73,9 +73,9 @@ class Display:
             raise Failure(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout if binary else result.stdout.decode(errors="replace")
 
-    def start(self, argv, log_name):
+    def start(self, argv, log_name, env=None):
         log = open(os.path.join(self.logdir, log_name), "w")
-        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        env = dict(env or self.env, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         return subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
 
     # Input --------------------------------------------------------------
@@ -135,7 +135,8 @@ class Display:
 
     def request_close(self, window):
         """What a window's close box does: send it WM_DELETE_WINDOW."""
-        _send_delete_window(self.name, window)
+        with Connection(self.name) as connection:
+            connection.request_delete(window)
 
     # Screen -------------------------------------------------------------
 
@@ -161,41 +162,3 @@ class Screen:
         return b"".join(self.rgb[3 * ((top + r) * self.width + left):
                                  3 * ((top + r) * self.width + left + width)]
                         for r in range(height))
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def _send_delete_window(display_name, window):
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display_name.encode())
-    if not connection:
-        raise Failure(f"cannot open display {display_name}")
-    try:
-        event = _Event()
-        event.client.type = 33  # ClientMessage
-        event.client.window = window
-        event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-        event.client.format = 32
-        event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-        event.client.data[1] = 0  # CurrentTime
-        x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-        x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)
