@@ -148,6 +148,15 @@ bool InputGate::IsHeldInput(QObject* watched, QEvent* event) const {
 }
 
 bool InputGate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        // A button's shortcut would show the button pressed for 100 ms
+        // before clicking it; a button that acts at once is clicked now.
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button != nullptr && ActsAtOnce(button) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (!holding_ || delivering_ || !IsHeldInput(watched, event)) {
         return QObject::eventFilter(watched, event);
     }

@@ -47,9 +47,15 @@ void ProgramLifetimeTest::altXEndsTheProgramWithStatusZero() {
     QVERIFY(PressRun());
     QVERIFY(ActivateParameters());
     QSignalSpy exitClicked(Parameters().Command2, &QPushButton::clicked);
-    QTimer::singleShot(0,
-                       [] { QTest::keyClick(Parameters().txtXLow, Qt::Key_X, Qt::AltModifier); });
+    // Exit is clicked inside the key press, not after the 100 ms that an
+    // access key shows its button pressed.
+    int clickedInThePress = -1;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(Parameters().txtXLow, Qt::Key_X, Qt::AltModifier);
+        clickedInThePress = exitClicked.count();
+    });
     QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(clickedInThePress, 1);
     QCOMPARE(exitClicked.count(), 1);
     QVERIFY(HasEnded());
     QVERIFY(frmDisplay::Existing() == nullptr);
