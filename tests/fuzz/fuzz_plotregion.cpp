@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "plotting/PlotErrors.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/core/Colour.h"
@@ -214,8 +215,60 @@ void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
     }
 }
 
+// Every error says what to mend: an explanation, or the fields that led to
+// it. The parameters' errors come in their order and name the text typed;
+// the region's name region values with their texts and why.
+void CheckNamedFields(const Outcome& run, const Region& r, const FixedFields& fields,
+                      std::string_view input) {
+    const RuntimeError& error = *run.error;
+    if (!error.hasField()) {
+        if (error.number() != RuntimeError::InvalidCall || error.detail().empty()) {
+            Fail("error " + std::to_string(error.number()) + " names no field and says nothing",
+                 input);
+        }
+        return;
+    }
+    const auto& named = error.fields();
+    const std::optional<int> n = Converted(fields.iterations);
+    const std::optional<int> s = Converted(fields.steps);
+    const bool beforePoints = run.calls.size() == 1;
+    const auto only = [&](const char* label, const std::string& text) {
+        return named.size() == 1 && named[0].label == label && named[0].text == text;
+    };
+    bool expected = false;
+    if (named.front().label == "Iterations") {
+        expected = only("Iterations", fields.iterations) &&
+                   ((!n && beforePoints && error.fieldNote().empty()) ||
+                    (n == 0 && s.value_or(0) != 0 && error.number() == RuntimeError::Overflow &&
+                     error.fieldNote() == quarvel::kNoIterationNote));
+    } else if (named.front().label == "Steps") {
+        expected = only("Steps", fields.steps) && n && beforePoints &&
+                   ((!s && error.fieldNote().empty()) ||
+                    (s == 0 && error.fieldNote() == quarvel::kNoStepNote));
+    } else {
+        const std::array<Single, 4> values{r.XLow, r.XHigh, r.YLow, r.YHigh};
+        std::size_t next = 0;
+        expected = error.number() == RuntimeError::Overflow && !error.fieldNote().empty();
+        for (const quarvel::FieldText& field : named) {
+            while (next < values.size() && field.label != quarvel::kRegionLabels[next]) {
+                ++next;
+            }
+            if (next == values.size() || field.text != quarvel::SingleToText(values[next++])) {
+                expected = false;
+            }
+        }
+    }
+    if (!expected) {
+        Fail("error " + std::to_string(error.number()) + " names the wrong fields, or out of order",
+             input);
+    }
+}
+
 void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
                std::string_view input) {
+    if (run.error) {
+        CheckNamedFields(run, r, fields, input);
+    }
     if (run.calls.empty()) {
         // Refused while the view was fitted: too large, or no extent.
         if (!run.error || (run.error->number() != RuntimeError::Overflow &&
@@ -228,15 +281,6 @@ void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
         Fail("the first call is not the view", input);
     }
     CheckView(run.calls.front(), r, input);
-    if (run.error && run.error->hasField()) {
-        const bool iterationsConvert = Converted(fields.iterations).has_value();
-        const std::string expected = iterationsConvert ? "Steps" : "Iterations";
-        if (run.error->fieldLabel() != expected || run.calls.size() != 1) {
-            Fail("a field error out of order, or after painting: " + run.error->fieldLabel(),
-                 input);
-        }
-        return;
-    }
     const bool painted = run.calls.size() > 1;
     if (run.error && painted && run.error->number() != RuntimeError::Overflow) {
         Fail("error " + std::to_string(run.error->number()) + " after points were painted", input);
@@ -300,7 +344,8 @@ void CheckSame(const Outcome& plain, const Outcome& fast, const quarvel::PlotOpt
     if (plain.error.has_value() != fast.error.has_value() ||
         (plain.error && (plain.error->number() != fast.error->number() ||
                          plain.error->detail() != fast.error->detail() ||
-                         plain.error->fieldLabel() != fast.error->fieldLabel()))) {
+                         plain.error->fields() != fast.error->fields() ||
+                         plain.error->fieldNote() != fast.error->fieldNote()))) {
         Fail("a different error" + where, input);
     }
 }

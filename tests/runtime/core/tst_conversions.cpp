@@ -502,9 +502,8 @@ void TestConversions::fieldConversionsNameTheField() {
         QFAIL("no error raised");
     } catch (const RuntimeError& raised) {
         QCOMPARE(raised.number(), error);
-        QVERIFY(raised.hasField());
-        QCOMPARE(QByteArray::fromStdString(raised.fieldLabel()), label);
-        QCOMPARE(QByteArray::fromStdString(raised.fieldText()), text);
+        QVERIFY(raised.fields() == (std::vector<FieldText>{field}));
+        QVERIFY(raised.fieldNote().empty());  // the description says it all
         const QByteArray shown = QByteArray::fromStdString(DescribeError(raised));
         QVERIFY2(shown.contains(label) && shown.contains(text), shown.constData());
     }
