@@ -35,6 +35,8 @@ class DisplayWindowTest : public QObject {
     void runOpensMaximizedAndDraws();
     void secondRunDrawsAgainWithoutClearing();
     void secondRunKeepsARestoredSize();
+    void restoredTakesItsDesignSizeOnTheScreen_data();
+    void restoredTakesItsDesignSizeOnTheScreen();
     void runAfterCloseOpensAFreshWindow();
     void badFieldIsReportedAndProgramGoesOn_data();
     void badFieldIsReportedAndProgramGoesOn();
@@ -133,6 +135,39 @@ void DisplayWindowTest::secondRunKeepsARestoredSize() {
     QCOMPARE(d->size(), QSize(400, 300));
     // W = 2.5, H = 3 >= W: M = 2 - 1.25 = 0.75.
     QCOMPARE(d->LastScale(), (ViewCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
+}
+
+void DisplayWindowTest::restoredTakesItsDesignSizeOnTheScreen_data() {
+    QTest::addColumn<bool>("throughTheForm");
+    QTest::newRow("WindowState = Normal") << true;
+    QTest::newRow("showNormal, as the title bar does") << false;
+}
+
+// Opened maximized, the window has no normal size of its own: restored, it
+// takes its design (4680 x 3195 twips of client), whole on the 1280 x 1024
+// screen, and the next Run plots into that size.
+void DisplayWindowTest::restoredTakesItsDesignSizeOnTheScreen() {
+    QFETCH(bool, throughTheForm);
+    SetTexts({.steps = "10"});
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    QVERIFY(d->isMaximized());
+    if (throughTheForm) {
+        d->SetWindowState(Form::WindowState::Normal);
+    } else {
+        d->showNormal();
+    }
+    QTRY_VERIFY(!d->isMaximized());
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY2(kScreen.contains(d->frameGeometry()),
+             qPrintable(QString("frame at %1, %2, %3 x %4")
+                            .arg(d->frameGeometry().x())
+                            .arg(d->frameGeometry().y())
+                            .arg(d->frameGeometry().width())
+                            .arg(d->frameGeometry().height())));
+    QVERIFY(PressRun());
+    QCOMPARE(d->size(), QSize(312, 213));
+    CloseDisplay();
 }
 
 void DisplayWindowTest::runAfterCloseOpensAFreshWindow() {
