@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, no Qt) and runs each for the given
-# number of seconds (default 30), both at once. New inputs go to
+# number of seconds (default 30), all at once. New inputs go to
 # build-fuzz/corpus/, inputs that break a property to build-fuzz/artifacts/.
 # Usage: scripts/fuzz.sh [seconds]   (build directory: $QUARVEL_FUZZ_BUILD, default build-fuzz)
 set -euo pipefail
@@ -10,15 +10,20 @@ build=${QUARVEL_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -DQUARVEL_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(conversions plotregion)
+targets=(conversions plotregion plotregion_large)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target" "$build/artifacts"
+    seeds=("tests/fuzz/corpus/$target")
+    # The large-grid mode starts from the plot seeds as well.
+    if [[ $target == plotregion_large ]]; then
+        seeds+=(tests/fuzz/corpus/plotregion)
+    fi
     "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -dict=tests/fuzz/numbers.dict -artifact_prefix="$build/artifacts/$target-" \
-        "$build/corpus/$target" "tests/fuzz/corpus/$target" >"$build/fuzz-$target.log" 2>&1 &
+        "$build/corpus/$target" "${seeds[@]}" >"$build/fuzz-$target.log" 2>&1 &
     pids+=($!)
 done
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include "plotting/PlotErrors.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/InputGate.h"
@@ -121,13 +122,18 @@ void frmDisplay::OnActivate() {
     const frmQuarvel& fields = frmQuarvel::Instance();
     // Each stored as soon as it is converted: a bad field leaves those
     // before it stored.
-    region_.XLow = FieldToSingle(fields.XLowText());
-    region_.XHigh = FieldToSingle(fields.XHighText());
-    region_.YLow = FieldToSingle(fields.YLowText());
-    region_.YHigh = FieldToSingle(fields.YHighText());
+    const FieldText xLow = fields.XLowText();
+    region_.XLow = FieldToSingle(xLow);
+    const FieldText xHigh = fields.XHighText();
+    region_.XHigh = FieldToSingle(xHigh);
+    const FieldText yLow = fields.YLowText();
+    region_.YLow = FieldToSingle(yLow);
+    const FieldText yHigh = fields.YHighText();
+    region_.YHigh = FieldToSingle(yHigh);
     history_.Drawn(region_);
-    // Over the current picture: only a zoom clears.
-    StartPlot();
+    // Over the current picture: only a zoom clears. An error that region
+    // values led to shows the texts they were typed as.
+    StartPlot(TypedRegion{xLow, xHigh, yLow, yHigh});
 }
 
 void frmDisplay::OnMouseDown(Integer button, Integer /*shift*/, Single x, Single y) {
@@ -168,13 +174,14 @@ void frmDisplay::Back() {
     StartPlot();
 }
 
-void frmDisplay::StartPlot() {
+void frmDisplay::StartPlot(std::optional<TypedRegion> typed) {
     if (job_) {
         // Input waits for a running plot, so this is only reached from
         // code; the newer plot wins.
         EndPlot(false);
     }
     HoldImageSize(true);
+    typed_ = std::move(typed);
     const frmQuarvel& fields = frmQuarvel::Instance();
     info_ = {region_, QString::fromStdString(fields.StepsText().text),
              QString::fromStdString(fields.IterationsText().text)};
@@ -229,7 +236,16 @@ void frmDisplay::EndPlot(bool report) {
     if (report) {
         if (const std::exception_ptr error = job->Error()) {
             // Through the one catch point, as if the plot had raised it here.
-            Dispatch([error] { std::rethrow_exception(error); });
+            Dispatch([error, typed = typed_] {
+                try {
+                    std::rethrow_exception(error);
+                } catch (RuntimeError& raised) {
+                    if (typed) {
+                        UseTypedRegion(raised, *typed);
+                    }
+                    throw;
+                }
+            });
         } else {
             ShowHints();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "plotting/PlotJob.h"
 #include "plotting/Region.h"
+#include "runtime/core/RuntimeError.h"
 #include "runtime/qt/SingleInstance.h"
 #include "runtime/qt/SurfaceForm.h"
 #include "windows/PictureFile.h"
@@ -91,9 +93,12 @@ class frmDisplay : public SurfaceForm {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The texts the region was typed as, for the messages of its errors.
+    using TypedRegion = std::array<FieldText, 4>;
+
     // Starts the plot of the region (after clearing for a zoom); returns
-    // at once.
-    void StartPlot();
+    // at once. A region read from the fields comes with their texts.
+    void StartPlot(std::optional<TypedRegion> typed = std::nullopt);
     void Tick();
     void PlotFinished();
     void EndPlot(bool report);
@@ -103,6 +108,7 @@ class frmDisplay : public SurfaceForm {
     Region region_;
     RegionHistory history_;
     PictureInfo info_;  // what made the picture on the screen
+    std::optional<TypedRegion> typed_;
     std::unique_ptr<PlotJob> job_;
     QTimer tick_;
     QElapsedTimer plotClock_;

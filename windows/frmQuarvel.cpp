@@ -4,11 +4,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
 
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/InputGate.h"
 #include "runtime/qt/Program.h"
+#include "runtime/qt/TextLimit.h"
 #include "runtime/qt/Twips.h"
 #include "windows/frmDisplay.h"
 
@@ -27,6 +32,24 @@ Control* MakeControl(QWidget& form, const char* name, const QString& text, int l
     control->setObjectName(QString::fromLatin1(name));
     PlaceInTwips(*control, left, top, width, height);
     return control;
+}
+
+// Far more than any number needs, and still quick to edit; a longer text
+// put in is cut, and the user told so.
+constexpr int kFieldTextLimit = 32767;
+
+// Told at the field, after the change that cut: what was left out.
+void NoticeCut(QLineEdit& field, int cut) {
+    const QLocale numbers(QLocale::English);
+    const QString notice =
+        QStringLiteral("The text was cut to %1 characters, the most a field holds: %2 %3 left out.")
+            .arg(numbers.toString(kFieldTextLimit), numbers.toString(cut),
+                 cut == 1 ? QStringLiteral("character was") : QStringLiteral("characters were"));
+    QTimer::singleShot(0, &field, [field = QPointer<QLineEdit>(&field), notice] {
+        if (field != nullptr && field->isVisible()) {
+            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice, field);
+        }
+    });
 }
 
 FieldText TextOf(const QLabel& label, const QLineEdit& field) {
@@ -71,6 +94,9 @@ frmQuarvel::frmQuarvel()
             [this] { Dispatch([this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Command2_Click(); }); });
+    for (QLineEdit* field : {txtXLow, txtXHigh, txtYLow, txtYHigh, txtSteps, txtIterations}) {
+        LimitText(*field, kFieldTextLimit, [field](int cut) { NoticeCut(*field, cut); });
+    }
     txtXLow->setFocus();
 }
 

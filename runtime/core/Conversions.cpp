@@ -255,7 +255,7 @@ Single FieldToSingle(const FieldText& field) {
     try {
         return TextToSingle(field.text);
     } catch (RuntimeError& error) {
-        error.setField(field.label, field.text);
+        error.setFields({field});
         throw;
     }
 }
@@ -264,7 +264,7 @@ Integer FieldToInteger(const FieldText& field) {
     try {
         return TextToInteger(field.text);
     } catch (RuntimeError& error) {
-        error.setField(field.label, field.text);
+        error.setFields({field});
         throw;
     }
 }

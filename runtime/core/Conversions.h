@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/RuntimeError.h"
 #include "runtime/core/Single.h"
 
 namespace quarvel {
@@ -22,12 +23,6 @@ Integer TextToInteger(std::string_view text);
 // Seven significant digits, trailing zeros dropped, "-" for negatives, no
 // leading blank; "E+nn"/"E-nn" form below 1E-4 and from 1E+7 on.
 std::string SingleToText(Single value);
-
-// A field's label as the user sees it and its current text.
-struct FieldText {
-    std::string label;
-    std::string text;
-};
 
 // The conversions of a field's text; an error names the field.
 Single FieldToSingle(const FieldText& field);

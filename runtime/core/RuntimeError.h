@@ -1,13 +1,22 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace quarvel {
 
+// A field's label as the user sees it and its current text.
+struct FieldText {
+    std::string label;
+    std::string text;
+    friend bool operator==(const FieldText&, const FieldText&) = default;
+};
+
 // The one error type of the program. It carries the classic error number and
-// description, an optional explanation for the user, and, when a field's text
-// caused it, that field's label and text.
+// description, an optional explanation for the user and, when the texts of
+// fields led to it, those fields with a note on what the user has to mend.
 class RuntimeError : public std::exception {
   public:
     enum Number : int {
@@ -29,11 +38,16 @@ class RuntimeError : public std::exception {
     int number() const { return number_; }
     const std::string& description() const { return description_; }
     const std::string& detail() const { return detail_; }
-    const std::string& fieldLabel() const { return fieldLabel_; }
-    const std::string& fieldText() const { return fieldText_; }
-    bool hasField() const { return hasField_; }
 
-    void setField(std::string label, std::string text);
+    // The fields that led to the error, in the order the user reads them,
+    // and why they did ("The grid needs at least one step."); the note may
+    // be empty where the description says it all (a text that is no number).
+    const std::vector<FieldText>& fields() const { return fields_; }
+    const std::string& fieldNote() const { return fieldNote_; }
+    bool hasField() const { return !fields_.empty(); }
+
+    // Names the fields that led to the error, in place of any named before.
+    void setFields(std::vector<FieldText> fields, std::string note = {});
 
     const char* what() const noexcept override { return description_.c_str(); }
 
@@ -41,12 +55,18 @@ class RuntimeError : public std::exception {
     int number_;
     std::string description_;
     std::string detail_;
-    std::string fieldLabel_;
-    std::string fieldText_;
-    bool hasField_ = false;
+    std::vector<FieldText> fields_;
+    std::string fieldNote_;
 };
 
-// The text a user sees for an error: number, description, detail and field.
-std::string DescribeError(const RuntimeError& error);
+// How a message shows a field's text, given with its control characters
+// made visible already (VisibleText): the report of a window passes one
+// that fits the text into the width it has.
+using TextFit = std::function<std::string(const std::string& visible)>;
+
+// The text a user sees for an error: number and description, the detail,
+// then the fields on a line of their own and the note below them. Without
+// `fit` a field's text is shortened to kMessageTextLength characters.
+std::string DescribeError(const RuntimeError& error, const TextFit& fit = {});
 
 }  // namespace quarvel

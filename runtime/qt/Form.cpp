@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -26,6 +27,7 @@ Form::Form(const QString& caption, int clientWidthTwips, int clientHeightTwips, 
     : QWidget(nullptr), onClose_(onClose) {
     setWindowTitle(caption);
     ResizeClientInTwips(*this, clientWidthTwips, clientHeightTwips);
+    designClient_ = size();
     if (onClose_ == OnClose::Unload) {
         setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -95,6 +97,32 @@ void Form::SetWindowState(WindowState state) {
             showMaximized();
             break;
     }
+}
+
+void Form::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        constexpr Qt::WindowStates kNotNormal =
+            Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+        if ((before & Qt::WindowMaximized) && !(windowState() & kNotNormal)) {
+            PlaceRestored();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void Form::PlaceRestored() {
+    resize(designClient_);
+    const QScreen* s = screen();
+    if (s == nullptr) {
+        return;
+    }
+    // Centred in the area free of panels; the frame as it is now, as the
+    // window manager drew it.
+    const QRect area = s->availableGeometry();
+    const QSize frame = designClient_ + (frameGeometry().size() - geometry().size());
+    const QPoint centred = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -11,7 +11,9 @@ namespace quarvel {
 
 // A window of the program: one instance per window class (see
 // SingleInstance.h), loaded once, shown modeless without owner, and either
-// unloaded when the user closes it or kept alive hidden.
+// unloaded when the user closes it or kept alive hidden. Restored from
+// maximized, it takes the client size of its design again, whole on the
+// screen: the size it had before was the screen's, not one of its own.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -51,11 +53,15 @@ class Form : public QWidget {
     virtual void OnLoad() {}
     virtual void OnActivate() {}
 
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void RunUnloadHook();
+    // Back from maximized: the design's client size, on the screen.
+    void PlaceRestored();
 
+    QSize designClient_;  // in pixels
     bool loaded_ = false;
     WindowState state_ = WindowState::Normal;
     OnClose onClose_;

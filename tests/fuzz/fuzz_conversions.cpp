@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "runtime/core/Conversions.h"
@@ -349,8 +350,7 @@ void CheckFieldNamed(std::string_view text) {
     try {
         static_cast<void>(quarvel::FieldToInteger(field));
     } catch (const RuntimeError& error) {
-        if (!error.hasField() || error.fieldLabel() != field.label ||
-            error.fieldText() != field.text) {
+        if (error.fields() != std::vector<quarvel::FieldText>{field}) {
             Fail("the error does not name the field and its text", text);
         }
     }

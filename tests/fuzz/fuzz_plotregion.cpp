@@ -8,6 +8,13 @@
 // view centred on the region and four thirds as wide as high, then columns
 // of points inside the region in walking order, coloured by the rules. The
 // fast paths must give exactly the calls and the error of the plain path.
+//
+// Built with QUARVEL_FUZZ_LARGE_GRID, the target fuzzes large grids: Steps
+// up to 2048 and Iterations held to a small budget of passes, plotted onto
+// small pixel grids, where the fast paths leave out the points painted over.
+// There every fast path must leave the same pixels and the same error as
+// the plain path, and a plot that cannot fail computes no more points than
+// the grid has pixels.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,11 +26,14 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "plotting/BandKernel.h"
+#include "plotting/PlotErrors.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/core/Colour.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"
+#include "support/GridSurface.h"
 #include "support/RecordingSurface.h"
 #include "support/ViewProperty.h"
 
@@ -42,8 +52,17 @@ using Kind = quarvel::testing::SurfaceCall::Kind;
 // that do not convert stay as typed, since their errors are the point. The
 // iteration limit may grow as the grid shrinks (to reach the long orbits and
 // the repeat test of the band paths), within a budget of passes.
+#ifdef QUARVEL_FUZZ_LARGE_GRID
+constexpr bool kLargeGrid = true;
+constexpr int kMaxSteps = 2048;
+constexpr int kPassBudget = 4'000'000;
+constexpr int kLeastIterationBound = 2;
+#else
+constexpr bool kLargeGrid = false;
 constexpr int kMaxSteps = 24;
 constexpr int kPassBudget = 120'000;
+constexpr int kLeastIterationBound = 48;
+#endif
 
 std::optional<int> Converted(const std::string& text) {
     try {
@@ -64,7 +83,7 @@ std::string Bounded(const std::string& text, int highest) {
 std::string BoundedIterations(const std::string& iterations, const std::string& steps) {
     const auto s = Converted(steps);
     const int side = s && *s > 0 ? *s + 2 : 1;  // a walk gives about S + 1 values
-    return Bounded(iterations, std::max(48, kPassBudget / (side * side)));
+    return Bounded(iterations, std::max(kLeastIterationBound, kPassBudget / (side * side)));
 }
 
 struct Input {
@@ -96,24 +115,37 @@ struct Outcome {
     std::optional<RuntimeError> error;
 };
 
-template <typename Plot>
-Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_view input) {
-    RecordingSurface surface;
-    Outcome outcome;
+// The run-time error a plot ended with, which has to be a documented one.
+template <typename Body>
+std::optional<RuntimeError> Caught(Body body, std::string_view input) {
     try {
-        plot(surface, fields, r);
+        body();
     } catch (const RuntimeError& error) {
         if (!quarvel::fuzz::IsDocumented(error)) {
             Fail("undocumented error " + std::to_string(error.number()), input);
         }
-        outcome.error = error;
+        return error;
     } catch (const std::exception& error) {
         Fail(std::string("an exception other than the run-time error: ") + error.what(), input);
     } catch (...) {
         Fail("an exception other than the run-time error", input);
     }
+    return std::nullopt;
+}
+
+template <typename Plot>
+Outcome Run(Plot plot, const Region& r, const FixedFields& fields, std::string_view input) {
+    RecordingSurface surface;
+    Outcome outcome;
+    outcome.error = Caught([&] { plot(surface, fields, r); }, input);
     outcome.calls = std::move(surface.calls);
     return outcome;
+}
+
+bool SameError(const std::optional<RuntimeError>& a, const std::optional<RuntimeError>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->number() == b->number() && a->detail() == b->detail() &&
+                   a->fields() == b->fields() && a->fieldNote() == b->fieldNote()));
 }
 
 // The view: see ViewMisfit.
@@ -214,8 +246,60 @@ void CheckPoints(const Outcome& run, const Region& r, std::string_view input) {
     }
 }
 
+// Every error says what to mend: an explanation, or the fields that led to
+// it. The parameters' errors come in their order and name the text typed;
+// the region's name region values with their texts and why.
+void CheckNamedFields(const Outcome& run, const Region& r, const FixedFields& fields,
+                      std::string_view input) {
+    const RuntimeError& error = *run.error;
+    if (!error.hasField()) {
+        if (error.number() != RuntimeError::InvalidCall || error.detail().empty()) {
+            Fail("error " + std::to_string(error.number()) + " names no field and says nothing",
+                 input);
+        }
+        return;
+    }
+    const auto& named = error.fields();
+    const std::optional<int> n = Converted(fields.iterations);
+    const std::optional<int> s = Converted(fields.steps);
+    const bool beforePoints = run.calls.size() == 1;
+    const auto only = [&](const char* label, const std::string& text) {
+        return named.size() == 1 && named[0].label == label && named[0].text == text;
+    };
+    bool expected = false;
+    if (named.front().label == "Iterations") {
+        expected = only("Iterations", fields.iterations) &&
+                   ((!n && beforePoints && error.fieldNote().empty()) ||
+                    (n == 0 && s.value_or(0) != 0 && error.number() == RuntimeError::Overflow &&
+                     error.fieldNote() == quarvel::kNoIterationNote));
+    } else if (named.front().label == "Steps") {
+        expected = only("Steps", fields.steps) && n && beforePoints &&
+                   ((!s && error.fieldNote().empty()) ||
+                    (s == 0 && error.fieldNote() == quarvel::kNoStepNote));
+    } else {
+        const std::array<Single, 4> values{r.XLow, r.XHigh, r.YLow, r.YHigh};
+        std::size_t next = 0;
+        expected = error.number() == RuntimeError::Overflow && !error.fieldNote().empty();
+        for (const quarvel::FieldText& field : named) {
+            while (next < values.size() && field.label != quarvel::kRegionLabels[next]) {
+                ++next;
+            }
+            if (next == values.size() || field.text != quarvel::SingleToText(values[next++])) {
+                expected = false;
+            }
+        }
+    }
+    if (!expected) {
+        Fail("error " + std::to_string(error.number()) + " names the wrong fields, or out of order",
+             input);
+    }
+}
+
 void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
                std::string_view input) {
+    if (run.error) {
+        CheckNamedFields(run, r, fields, input);
+    }
     if (run.calls.empty()) {
         // Refused while the view was fitted: too large, or no extent.
         if (!run.error || (run.error->number() != RuntimeError::Overflow &&
@@ -228,15 +312,6 @@ void CheckPlot(const Outcome& run, const Region& r, const FixedFields& fields,
         Fail("the first call is not the view", input);
     }
     CheckView(run.calls.front(), r, input);
-    if (run.error && run.error->hasField()) {
-        const bool iterationsConvert = Converted(fields.iterations).has_value();
-        const std::string expected = iterationsConvert ? "Steps" : "Iterations";
-        if (run.error->fieldLabel() != expected || run.calls.size() != 1) {
-            Fail("a field error out of order, or after painting: " + run.error->fieldLabel(),
-                 input);
-        }
-        return;
-    }
     const bool painted = run.calls.size() > 1;
     if (run.error && painted && run.error->number() != RuntimeError::Overflow) {
         Fail("error " + std::to_string(run.error->number()) + " after points were painted", input);
@@ -261,11 +336,16 @@ std::string Describe(const quarvel::PlotOptions& options) {
 // Besides the automatic choice, each input also runs one more band path,
 // thread count and repeat-test setting, taken from the input's bytes: over
 // many inputs every combination the processor offers comes up.
-quarvel::PlotOptions VariantFor(std::string_view input) {
+std::uint32_t HashOf(std::string_view input) {
     std::uint32_t hash = 2166136261u;
     for (const char c : input) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     }
+    return hash;
+}
+
+quarvel::PlotOptions VariantFor(std::string_view input) {
+    const std::uint32_t hash = HashOf(input);
     std::vector<quarvel::PlotPath> paths;
     for (const auto path :
          {quarvel::PlotPath::Scalar, quarvel::PlotPath::Sse2, quarvel::PlotPath::Avx2}) {
@@ -297,11 +377,66 @@ void CheckSame(const Outcome& plain, const Outcome& fast, const quarvel::PlotOpt
                  input);
         }
     }
-    if (plain.error.has_value() != fast.error.has_value() ||
-        (plain.error && (plain.error->number() != fast.error->number() ||
-                         plain.error->detail() != fast.error->detail() ||
-                         plain.error->fieldLabel() != fast.error->fieldLabel()))) {
+    if (!SameError(plain.error, fast.error)) {
         Fail("a different error" + where, input);
+    }
+}
+
+// A plot onto a pixel grid: the pixels it leaves and its error.
+struct GridOutcome {
+    std::vector<quarvel::Colour> pixels;
+    std::optional<RuntimeError> error;
+    quarvel::PlotStats stats;
+};
+
+GridOutcome RunOnGrid(const quarvel::PlotOptions& options, int width, int height, bool direct,
+                      const Region& r, const FixedFields& fields, std::string_view input) {
+    quarvel::testing::GridSurface surface(width, height, direct);
+    GridOutcome outcome;
+    outcome.error =
+        Caught([&] { quarvel::PlotRegion(surface, fields, r, options, &outcome.stats); }, input);
+    outcome.pixels = std::move(surface.pixels);
+    return outcome;
+}
+
+// The large grids: the fast paths, skipping the points painted over or not,
+// leave the pixels and the error of the plain path.
+void CheckLargeGrid(const Region& r, const FixedFields& fields, std::string_view input) {
+    const std::uint32_t hash = HashOf(input) * 2654435761u;
+    static constexpr std::array<int, 4> kWidths = {1, 7, 64, 160};
+    static constexpr std::array<int, 4> kHeights = {1, 5, 48, 120};
+    const int width = kWidths[hash % kWidths.size()];
+    const int height = kHeights[(hash >> 4) % kHeights.size()];
+
+    quarvel::PlotOptions plainOptions;
+    plainOptions.path = quarvel::PlotPath::Plain;
+    const GridOutcome plain = RunOnGrid(plainOptions, width, height, false, r, fields, input);
+
+    quarvel::PlotOptions variant = VariantFor(input);
+    variant.skipHidden = ((hash >> 8) & 1) != 0;
+    const bool variantDirect = ((hash >> 9) & 1) != 0;
+    const std::optional<int> n = Converted(fields.iterations);
+    const Single farthest =
+        std::max({std::fabs(r.XLow), std::fabs(r.XHigh), std::fabs(r.YLow), std::fabs(r.YHigh)});
+    for (const auto& [options, direct] :
+         {std::pair{quarvel::PlotOptions{}, true}, std::pair{variant, variantDirect}}) {
+        const GridOutcome fast = RunOnGrid(options, width, height, direct, r, fields, input);
+        const std::string where = " (" + Describe(options) + (direct ? ", direct" : "") +
+                                  (options.skipHidden ? ", skipping" : "") + ", " +
+                                  std::to_string(width) + "x" + std::to_string(height) +
+                                  " pixels, against plain)";
+        if (fast.pixels != plain.pixels) {
+            Fail("different pixels" + where, input);
+        }
+        if (!SameError(plain.error, fast.error)) {
+            Fail("a different error" + where, input);
+        }
+        const bool cannotFail =
+            !plain.error && n && *n != 0 && farthest <= quarvel::kBandValueLimit;
+        if (cannotFail && options.skipHidden &&
+            fast.stats.points > static_cast<std::uint64_t>(width) * height) {
+            Fail("more points computed than the grid has pixels" + where, input);
+        }
     }
 }
 
@@ -326,6 +461,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Region region{values[0], values[1], values[2], values[3]};
     const FixedFields fields(texts.iterations, texts.steps);
+    if (kLargeGrid) {
+        CheckLargeGrid(region, fields, input);
+        return 0;
+    }
 
     quarvel::PlotOptions plainOptions;
     plainOptions.path = quarvel::PlotPath::Plain;

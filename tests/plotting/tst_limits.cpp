@@ -44,7 +44,7 @@ void tst_limits::walksAndSizes_data() {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("viewSet");
     QTest::addColumn<int>("error");        // 0: the plot ends normally
-    QTest::addColumn<QString>("message");  // a part of the error's explanation
+    QTest::addColumn<QString>("message");  // a part of the error's message
     QTest::addColumn<qint64>("columns");
     QTest::addColumn<qint64>("rows");
     QTest::addColumn<qint64>("pSets");
@@ -57,19 +57,21 @@ void tst_limits::walksAndSizes_data() {
     // The second pass squares 1e38: the first point overflows, unpainted.
     QTest::newRow("1e38 square, N = 2: overflow at the first point")
         << -1e38f << 1e38f << -1e38f << 1e38f << "2"
-        << "2" << true << 6 << "" << 0LL << -1LL << 0LL;
+        << "2" << true << 6 << "Fields \"X Low\": \"-1E+38\" and \"X High\": \"1E+38\"" << 0LL
+        << -1LL << 0LL;
     // x walks 2^127, 1.5 * 2^127; the next counter, 2^128, is beyond the
     // range: both columns are painted, then the overflow.
     QTest::newRow("walk whose next counter overflows")
         << 0x1p127f << 0x1.8p127f << 0.0f << 0x1.8p125f << "1"
-        << "1" << true << 6 << "" << 2LL << 2LL << 8LL;
+        << "1" << true << 6 << "The x value after the last column is too large" << 2LL << 2LL
+        << 8LL;
     QTest::newRow("difference beyond the range: no view")
         << -3e38f << 3e38f << -1.0f << 1.0f << "1"
-        << "2" << false << 6 << "" << 0LL << -1LL << 0LL;
+        << "2" << false << 6 << "X High - X Low is too large" << 0LL << -1LL << 0LL;
     // W = 0, so the margin 2/3 * 1e38 is added to 3e38.
     QTest::newRow("view corner beyond the range: no view")
         << 3e38f << 3e38f << 0.0f << 1e38f << "1"
-        << "2" << false << 6 << "" << 0LL << -1LL << 0LL;
+        << "2" << false << 6 << "The right edge of the view is too large" << 0LL << -1LL << 0LL;
 
     // At the single-precision limit near 1 (spacing kUlp). A step of 0.75
     // spacings moves the counter one spacing at a time: 4 values, not S + 1.
@@ -115,12 +117,12 @@ void tst_limits::walksAndSizes_data() {
         << "-32768.5" << true << 0 << "" << 0LL << -1LL << 0LL;
     QTest::newRow("S = 32767.5: overflow naming Steps")
         << -1.5f << 1.5f << -1.5f << 1.5f << "10"
-        << "32767.5" << true << 6 << "" << 0LL << -1LL << 0LL;
+        << "32767.5" << true << 6 << "Field \"Steps\": \"32767.5\"" << 0LL << -1LL << 0LL;
     // S = 32767 walks 32769 values over 1..2; N = 0 fails at the first point
     // (0 / 0 in its colour), before anything is painted.
     QTest::newRow("S = 32767, N = 0: error at the first point")
         << 1.0f << 2.0f << 1.0f << 2.0f << "0"
-        << "32767" << true << 6 << "" << 0LL << -1LL << 0LL;
+        << "32767" << true << 6 << "Field \"Iterations\": \"0\"" << 0LL << -1LL << 0LL;
 }
 
 void tst_limits::walksAndSizes() {
@@ -147,12 +149,9 @@ void tst_limits::walksAndSizes() {
     }
 
     QCOMPARE(raised ? raised->number() : 0, error);
-    if (raised && !message.isEmpty()) {
-        QVERIFY2(QString::fromStdString(raised->detail()).contains(message),
-                 raised->detail().c_str());
-    }
-    if (raised && raised->hasField()) {
-        QCOMPARE(QString::fromStdString(raised->fieldLabel()), QStringLiteral("Steps"));
+    if (raised) {
+        const QString shown = QString::fromStdString(quarvel::DescribeError(*raised));
+        QVERIFY2(shown.contains(message), qPrintable(shown));
     }
     QCOMPARE(surface.scales, viewSet ? 1 : 0);
     QCOMPARE(surface.columns, columns);

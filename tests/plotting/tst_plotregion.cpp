@@ -497,45 +497,65 @@ void TestPlotRegion::errors_data() {
     QTest::addColumn<QByteArray>("iterations");
     QTest::addColumn<QByteArray>("steps");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QByteArray>("fieldLabel");  // empty: no field caused it
-    QTest::addColumn<QByteArray>("fieldText");
+    // The fields the error names as "label=text; ...", empty where none led
+    // to it, and a part of its note on what to mend.
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QByteArray>("note");
     QTest::addColumn<Calls>("drawn");  // the view and the points painted before the error
 
     const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
     const SurfaceCall defaultView = ScaleTo(-2.0f, 1.5f, 2.0f, -1.5f);
     auto row = [](const char* name, Region r, const char* n, const char* s, int error,
-                  const char* label, const char* text, Calls drawn) {
-        QTest::newRow(name) << r << QByteArray(n) << QByteArray(s) << error << QByteArray(label)
-                            << QByteArray(text) << drawn;
+                  const char* fields, const QByteArray& note, Calls drawn) {
+        QTest::newRow(name) << r << QByteArray(n) << QByteArray(s) << error << QByteArray(fields)
+                            << QByteArray(note) << drawn;
     };
     constexpr int kType = RuntimeError::TypeMismatch;
     constexpr int kOverflow = RuntimeError::Overflow;
     constexpr int kByZero = RuntimeError::DivisionByZero;
     constexpr int kInvalid = RuntimeError::InvalidCall;
+    const auto tooLarge = [](const char* what) {
+        return QByteArray(what) +
+               " is too large for the arithmetic: it must stay within \u00b13.402823E+38.";
+    };
 
     // The parameters: after the view, the iteration limit before the steps.
-    row("bad iterations before bad steps", defaults, "abc", "x", kType, "Iterations", "abc",
+    row("bad iterations before bad steps", defaults, "abc", "x", kType, "Iterations=abc", "",
         {defaultView});
-    row("bad iterations before zero steps", defaults, "abc", "0", kType, "Iterations", "abc",
+    row("bad iterations before zero steps", defaults, "abc", "0", kType, "Iterations=abc", "",
         {defaultView});
-    row("iterations out of range", defaults, "40000", "10", kOverflow, "Iterations", "40000",
+    row("iterations out of range", defaults, "40000", "10", kOverflow, "Iterations=40000", "",
         {defaultView});
-    row("bad steps", defaults, "100", "1,5", kType, "Steps", "1,5", {defaultView});
-    row("empty steps", defaults, "100", "", kType, "Steps", "", {defaultView});
-    row("steps out of range", defaults, "100", "32768", kOverflow, "Steps", "32768", {defaultView});
-    row("zero steps", defaults, "100", "0", kByZero, "", "", {defaultView});
-    row("zero steps and zero width", Region{1.0f, 1.0f, -1.0f, 1.0f}, "100", "0", kOverflow, "", "",
-        {ScaleTo(-0.333333373f, 1.0f, 2.33333349f, -1.0f)});
+    row("bad steps", defaults, "100", "1,5", kType, "Steps=1,5", "", {defaultView});
+    row("empty steps", defaults, "100", "", kType, "Steps=", "", {defaultView});
+    row("steps out of range", defaults, "100", "32768", kOverflow, "Steps=32768", "",
+        {defaultView});
+    // No step: the texts that come to 0, as typed.
+    const char* noStep = "The text comes to 0 steps: the grid needs at least one step.";
+    row("zero steps", defaults, "100", "0", kByZero, "Steps=0", noStep, {defaultView});
+    row("steps rounding to zero", defaults, "100", "0.4", kByZero, "Steps=0.4", noStep,
+        {defaultView});
+    row("steps underflowing to zero", defaults, "100", "1e-46", kByZero, "Steps=1e-46", noStep,
+        {defaultView});
+    row("zero steps and zero width", Region{1.0f, 1.0f, -1.0f, 1.0f}, "100", "0", kOverflow,
+        "Steps=0", noStep, {ScaleTo(-0.333333373f, 1.0f, 2.33333349f, -1.0f)});
 
-    // Fitting the view comes before everything else.
+    // Fitting the view comes before everything else; its overflows name the
+    // values they were formed from: a difference its axis, the margin and
+    // the corners all four.
     row("difference beyond the range, before bad fields", Region{-3e38f, 3e38f, -1.0f, 1.0f}, "abc",
-        "x", kOverflow, "", "", {});
+        "x", kOverflow, "X Low=-3E+38; X High=3E+38", tooLarge("X High - X Low"), {});
+    row("y difference beyond the range", Region{-1.0f, 1.0f, 3e38f, -3e38f}, "100", "10", kOverflow,
+        "Y Low=3E+38; Y High=-3E+38", tooLarge("Y High - Y Low"), {});
     row("margin beyond the range", Region{1.5e38f, -1.5e38f, -1.5e38f, 1.5e38f}, "100", "10",
-        kOverflow, "", "", {});
+        kOverflow, "X Low=1.5E+38; X High=-1.5E+38; Y Low=-1.5E+38; Y High=1.5E+38",
+        tooLarge("The margin of the view"), {});
     row("x corner beyond the range", Region{-3e38f, -2e38f, -1.5e38f, 1.5e38f}, "100", "10",
-        kOverflow, "", "", {});
+        kOverflow, "X Low=-3E+38; X High=-2E+38; Y Low=-1.5E+38; Y High=1.5E+38",
+        tooLarge("The left edge of the view"), {});
     row("y corner beyond the range", Region{-1e38f, 1e38f, 2.8e38f, 3e38f}, "100", "10", kOverflow,
-        "", "", {});
+        "X Low=-1E+38; X High=1E+38; Y Low=2.8E+38; Y High=3E+38",
+        tooLarge("The top edge of the view"), {});
 
     // A view of zero extent has no mapping.
     row("no width, no height", Region{1.0f, 1.0f, 2.0f, 2.0f}, "100", "10", kInvalid, "", "", {});
@@ -555,20 +575,40 @@ void TestPlotRegion::errors_data() {
         kInvalid, "", "", {ScaleTo(-1.0f, 1.75000501f, 1.0f, 0.250005007f)});
 
     // Errors while walking leave the points painted before them.
+    const char* noIteration =
+        "The text comes to 0 iterations: the colour needs at least one iteration.";
+    const Calls discPoints{ScaleTo(-0.166666672f, 1.0f, 1.16666663f, 0.0f), Set(0, 0, kBlack),
+                           Set(0, 0.1f, kBlack), Set(0, 0.2f, kBlack)};
     row("N 0 after the points of the disc", Region{0.0f, 1.0f, 0.0f, 1.0f}, "0", "10", kOverflow,
-        "", "",
-        {ScaleTo(-0.166666672f, 1.0f, 1.16666663f, 0.0f), Set(0, 0, kBlack), Set(0, 0.1f, kBlack),
-         Set(0, 0.2f, kBlack)});
+        "Iterations=0", noIteration, discPoints);
+    row("N 1e-46 after the points of the disc", Region{0.0f, 1.0f, 0.0f, 1.0f}, "1e-46", "10",
+        kOverflow, "Iterations=1e-46", noIteration, discPoints);
+    // The points' squares: x * x names the x values at least as far out as
+    // the point, y * y the y values, and their sum both.
     row("sample point overflows in its second pass", Region{1.8e19f, 1.9e19f, 0.0f, 1.0f}, "100",
-        "1", kOverflow, "", "",
+        "1", kOverflow, "X High=1.9E+19",
+        "The sample point (1.9E+19, 0) is too far out for the arithmetic: sample points must lie "
+        "within about 1.844674E+19 of the origin.",
         {ScaleTo(1.8e19f, 3.75000123e17f, 1.9e19f, -3.75000123e17f), Set(1.8e19f, 0, Red(128)),
          Set(1.8e19f, 1, Red(128))});
+    row("y square overflows", Region{0.0f, 1.0f, 2e19f, 3e19f}, "100", "1", kOverflow,
+        "Y Low=2E+19; Y High=3E+19", "The sample point (0, 2E+19) is too far out", {[] {
+            const float M = F((2.0 / 3.0) * F(double(3e19f) - 2e19f) - 1.0 / 2.0);
+            return ScaleTo(F(0.0 - M), 3e19f, F(1.0 + M), 2e19f);
+        }()});
+    row("sum of the squares overflows", Region{1.4e19f, -1e19f, 1.4e19f, 1.5e19f}, "100", "1",
+        kOverflow, "X Low=1.4E+19; Y Low=1.4E+19; Y High=1.5E+19",
+        "The sample point (1.4E+19, 1.4E+19) is too far out", {[] {
+            const float W = F(double(-1e19f) - 1.4e19f);
+            const float M = F((2.0 / 3.0) * F(double(1.5e19f) - 1.4e19f) - W / 2.0);
+            return ScaleTo(F(double(1.4e19f) - M), 1.5e19f, F(double(-1e19f) + M), 1.4e19f);
+        }()});
     row("y counter overflows after the first column", Region{0.0f, 1e38f, 2e38f, 3e38f}, "1", "1",
-        kOverflow, "", "",
+        kOverflow, "Y Low=2E+38; Y High=3E+38", tooLarge("The y value after the last row"),
         {ScaleTo(-1.66666733e37f, 3e38f, 1.16666671e38f, 2e38f), Set(0, 2e38f, Red(255)),
          Fore(0, 2e38f), Set(0, 3e38f, Red(255)), Fore(0, 3e38f)});
     row("x counter overflows after the last column", Region{2e38f, 3e38f, 0.0f, 1e38f}, "1", "1",
-        kOverflow, "", "",
+        kOverflow, "X Low=2E+38; X High=3E+38", tooLarge("The x value after the last column"),
         {ScaleTo(2e38f, 8.74999985e37f, 3e38f, 1.24999958e37f), Set(2e38f, 0, Red(255)),
          Fore(2e38f, 0), Set(2e38f, 1e38f, Red(255)), Fore(2e38f, 1e38f), Set(3e38f, 0, Red(255)),
          Fore(3e38f, 0), Set(3e38f, 1e38f, Red(255)), Fore(3e38f, 1e38f)});
@@ -579,18 +619,22 @@ void TestPlotRegion::errors() {
     QFETCH(QByteArray, iterations);
     QFETCH(QByteArray, steps);
     QFETCH(int, error);
-    QFETCH(QByteArray, fieldLabel);
-    QFETCH(QByteArray, fieldText);
+    QFETCH(QByteArray, fields);
+    QFETCH(QByteArray, note);
     QFETCH(Calls, drawn);
 
     const PlotResult plot = Plot(region, iterations.constData(), steps.constData());
     QVERIFY2(plot.error, "no error raised");
     QCOMPARE(plot.error->number(), error);
-    QCOMPARE(plot.error->hasField(), !fieldLabel.isEmpty());
-    if (plot.error->hasField()) {
-        QCOMPARE(QByteArray::fromStdString(plot.error->fieldLabel()), fieldLabel);
-        QCOMPARE(QByteArray::fromStdString(plot.error->fieldText()), fieldText);
+    QByteArray named;
+    for (const FieldText& field : plot.error->fields()) {
+        named += (named.isEmpty() ? "" : "; ") + QByteArray::fromStdString(field.label) + '=' +
+                 QByteArray::fromStdString(field.text);
     }
+    QCOMPARE(named, fields);
+    const QByteArray fieldNote = QByteArray::fromStdString(plot.error->fieldNote());
+    QVERIFY2(note.isEmpty() ? fieldNote.isEmpty() : fieldNote.contains(note),
+             fieldNote.constData());
     if (error == RuntimeError::InvalidCall) {
         // The user is told why, not only the number.
         QVERIFY(!plot.error->detail().empty());
@@ -613,7 +657,8 @@ void TestPlotRegion::parametersReadAfterTheViewInOrder() {
         // A refused view reads neither field.
         RecordingSurface surface;
         ReadOrderFields fields(surface);
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, PlotRegion(surface, fields, {1.0f, 1.0f, 2.0f, 2.0f}));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError,
+                                 PlotRegion(surface, fields, {1.0f, 1.0f, 2.0f, 2.0f}));
         QVERIFY(fields.reads.empty());
     }
     {

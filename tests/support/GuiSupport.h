@@ -5,15 +5,18 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRgb>
+#include <QScreen>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -122,7 +125,8 @@ inline void CloseDisplay() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A picture test that fails keeps the picture it saw, next to the test.
+// A picture test that fails keeps the picture it saw, next to the test's
+// binary in the build tree, wherever the test was started from.
 inline void KeepPictureIfFailed(const QImage& picture) {
     if (!QTest::currentTestFailed() || picture.isNull()) {
         return;
@@ -132,7 +136,8 @@ inline void KeepPictureIfFailed(const QImage& picture) {
         name += '-' + QString::fromLatin1(tag);
     }
     name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
-    const QString path = QCoreApplication::applicationName() + '-' + name + ".png";
+    const QString path = QCoreApplication::applicationDirPath() + '/' +
+                         QCoreApplication::applicationName() + '-' + name + ".png";
     if (picture.save(path)) {
         qInfo("picture kept in %s", qPrintable(path));
     }
@@ -170,6 +175,10 @@ class BoxCatcher {
         QString title;
         QString text;
         QWidget* parent = nullptr;
+        QRect frame;         // the box on the screen, its frame included
+        QRect screen;        // the screen's available area
+        int textWidth = 0;   // the width the box gives its text
+        int widestWord = 0;  // the widest run of the text without a blank
     };
 
     explicit BoxCatcher(std::function<void()> afterClose = {}, int pollMs = 20)
@@ -194,7 +203,18 @@ class BoxCatcher {
         if (box == nullptr || !box->isVisible()) {
             return;
         }
-        boxes_.push_back({box->windowTitle(), box->text(), box->parentWidget()});
+        Box seen{box->windowTitle(), box->text(), box->parentWidget(), box->frameGeometry(),
+                 box->screen()->availableGeometry()};
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen.textWidth = label->contentsRect().width();
+            const QFontMetrics metrics = label->fontMetrics();
+            for (const QString& line : label->text().split('\n')) {
+                for (const QString& word : line.split(' ')) {
+                    seen.widestWord = std::max(seen.widestWord, metrics.horizontalAdvance(word));
+                }
+            }
+        }
+        boxes_.push_back(seen);
         box->done(QMessageBox::Ok);
         if (boxes_.size() > loopLimit_) {
             if (onLoop_) {

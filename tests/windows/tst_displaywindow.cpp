@@ -8,8 +8,8 @@
 
 #include <QLabel>
 
-#include "support/GuiSupport.h"
 #include "runtime/core/Colour.h"
+#include "support/GuiSupport.h"
 
 using namespace quarvel;
 using namespace quarvel::testing;
@@ -35,9 +35,14 @@ class DisplayWindowTest : public QObject {
     void runOpensMaximizedAndDraws();
     void secondRunDrawsAgainWithoutClearing();
     void secondRunKeepsARestoredSize();
+    void restoredTakesItsDesignSizeOnTheScreen_data();
+    void restoredTakesItsDesignSizeOnTheScreen();
     void runAfterCloseOpensAFreshWindow();
     void badFieldIsReportedAndProgramGoesOn_data();
     void badFieldIsReportedAndProgramGoesOn();
+    void messageSaysWhatToMend_data();
+    void messageSaysWhatToMend();
+    void longTextIsShortenedToFitTheScreen();
     void closedParameterWindowKeepsTheTexts();
     void errorReopensAClosedParameterWindow();
 };
@@ -130,6 +135,39 @@ void DisplayWindowTest::secondRunKeepsARestoredSize() {
     QCOMPARE(d->size(), QSize(400, 300));
     // W = 2.5, H = 3 >= W: M = 2 - 1.25 = 0.75.
     QCOMPARE(d->LastScale(), (ViewCorners{-1.75f, 1.5f, 2.25f, -1.5f}));
+}
+
+void DisplayWindowTest::restoredTakesItsDesignSizeOnTheScreen_data() {
+    QTest::addColumn<bool>("throughTheForm");
+    QTest::newRow("WindowState = Normal") << true;
+    QTest::newRow("showNormal, as the title bar does") << false;
+}
+
+// Opened maximized, the window has no normal size of its own: restored, it
+// takes its design (4680 x 3195 twips of client), whole on the 1280 x 1024
+// screen, and the next Run plots into that size.
+void DisplayWindowTest::restoredTakesItsDesignSizeOnTheScreen() {
+    QFETCH(bool, throughTheForm);
+    SetTexts({.steps = "10"});
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    QVERIFY(d->isMaximized());
+    if (throughTheForm) {
+        d->SetWindowState(Form::WindowState::Normal);
+    } else {
+        d->showNormal();
+    }
+    QTRY_VERIFY(!d->isMaximized());
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY2(kScreen.contains(d->frameGeometry()),
+             qPrintable(QString("frame at %1, %2, %3 x %4")
+                            .arg(d->frameGeometry().x())
+                            .arg(d->frameGeometry().y())
+                            .arg(d->frameGeometry().width())
+                            .arg(d->frameGeometry().height())));
+    QVERIFY(PressRun());
+    QCOMPARE(d->size(), QSize(312, 213));
+    CloseDisplay();
 }
 
 void DisplayWindowTest::runAfterCloseOpensAFreshWindow() {
@@ -226,6 +264,108 @@ void DisplayWindowTest::badFieldIsReportedAndProgramGoesOn() {
                           stored > 2 ? typed.YLow : 0, stored > 3 ? typed.YHigh : 0};
     QCOMPARE(RegionOf(*d), expected);
     QVERIFY(IsBlank(*d));  // nothing was painted
+}
+
+void DisplayWindowTest::messageSaysWhatToMend_data() {
+    QTest::addColumn<QStringList>("texts");  // "field=text", over a small default plot
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("fields");  // the line that names them, as typed
+    QTest::addColumn<QString>("note");    // a part of the line below it
+
+    const QString noStep = "The text comes to 0 steps: the grid needs at least one step.";
+    const QString noIteration =
+        "The text comes to 0 iterations: the colour needs at least one iteration.";
+    const QString range =
+        "is too large for the arithmetic: it must stay within \u00b13.402823E+38.";
+    QTest::newRow("steps 0") << QStringList{"txtSteps=0"} << 11 << "Field \"Steps\": \"0\""
+                             << noStep;
+    QTest::newRow("steps 0.4") << QStringList{"txtSteps=0.4"} << 11 << "Field \"Steps\": \"0.4\""
+                               << noStep;
+    QTest::newRow("steps 1e-46") << QStringList{"txtSteps=1e-46"} << 11
+                                 << "Field \"Steps\": \"1e-46\"" << noStep;
+    QTest::newRow("iterations 0") << QStringList{"txtIterations=0"} << 6
+                                  << "Field \"Iterations\": \"0\"" << noIteration;
+    QTest::newRow("iterations 1e-46") << QStringList{"txtIterations=1e-46"} << 6
+                                      << "Field \"Iterations\": \"1e-46\"" << noIteration;
+    // The first point, (-3e38, -1.5), overflows in its second pass.
+    QTest::newRow("x low far out")
+        << QStringList{"txtXLow=-3e38"} << 6 << "Field \"X Low\": \"-3e38\""
+        << "The sample point (-3E+38, -1.5) is too far out for the arithmetic: sample points "
+           "must lie within about 1.844674E+19 of the origin.";
+    // Two fields whose difference overflows while the view is fitted: both,
+    // with the texts as typed.
+    QTest::newRow("x difference beyond the range")
+        << QStringList{"txtXLow=-3e38", "txtXHigh= 3E38"} << 6
+        << "Fields \"X Low\": \"-3e38\" and \"X High\": \" 3E38\""
+        << "X High - X Low " + range;
+    QTest::newRow("margin beyond the range")
+        << QStringList{"txtXLow=1.5e38", "txtXHigh=-1.5e38", "txtYLow=-1.5e38", "txtYHigh=1.5e38"}
+        << 6
+        << "Fields \"X Low\": \"1.5e38\", \"X High\": \"-1.5e38\", \"Y Low\": \"-1.5e38\" and "
+           "\"Y High\": \"1.5e38\""
+        << "The margin of the view " + range;
+    QTest::newRow("y walk beyond the range after the first column")
+        << QStringList{"txtXLow=0",     "txtXHigh=1e38", "txtYLow=2e38",
+                       "txtYHigh=3e38", "txtSteps=1",    "txtIterations=1"}
+        << 6 << "Fields \"Y Low\": \"2e38\" and \"Y High\": \"3e38\""
+        << "The y value after the last row " + range;
+    QTest::newRow("carriage return shown as \\r")
+        << QStringList{"txtYLow=-1.5\r"} << 13 << "Field \"Y Low\": \"-1.5\\r\""
+        << "";
+}
+
+// Each error keeps its number and description and names, on a line of its
+// own, the fields that led to it with their texts, then what to mend.
+void DisplayWindowTest::messageSaysWhatToMend() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, error);
+    QFETCH(QString, fields);
+    QFETCH(QString, note);
+    SetTexts({.steps = "10"});
+    for (const QString& change : texts) {
+        const qsizetype at = change.indexOf('=');
+        Parameters().findChild<QLineEdit*>(change.left(at))->setText(change.mid(at + 1));
+    }
+    BoxCatcher catcher;
+    QVERIFY(ActivateParameters());
+    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
+    QTRY_COMPARE(catcher.boxes().size(), std::size_t(1));
+
+    const BoxCatcher::Box& box = catcher.boxes().front();
+    const QStringList lines = box.text.split('\n');
+    QVERIFY2(box.text.startsWith(QString("Run-time error '%1':\n\n").arg(error)),
+             qPrintable(box.text));
+    const qsizetype at = lines.indexOf(fields);
+    QVERIFY2(at > 0, qPrintable(box.text));
+    if (!note.isEmpty()) {
+        QVERIFY2(at + 1 < lines.size() && lines[at + 1].contains(note), qPrintable(box.text));
+    }
+    QVERIFY2(!box.text.contains('\r'), qPrintable(box.text));
+    QVERIFY(box.screen.contains(box.frame));
+    QTRY_VERIFY(IsFocusWindow(Parameters()));
+}
+
+// The message shortens a long text in its middle so that the box fits the
+// screen; the field keeps the whole text, and the next Run reads it again.
+void DisplayWindowTest::longTextIsShortenedToFitTheScreen() {
+    const QString longText = "1" + QString(9998, '0') + "2";
+    SetTexts({.xLow = longText, .steps = "10"});
+    BoxCatcher catcher;
+    QVERIFY(ActivateParameters());
+    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
+    QTRY_COMPARE(catcher.boxes().size(), std::size_t(1));
+
+    const BoxCatcher::Box& box = catcher.boxes().front();
+    QVERIFY2(
+        box.widestWord <= box.textWidth,
+        qPrintable(QString("a word %1 px wide in %2 px").arg(box.widestWord).arg(box.textWidth)));
+    QVERIFY2(box.screen.contains(box.frame),
+             qPrintable(QString("box %1 px wide").arg(box.frame.width())));
+    QVERIFY2(box.text.contains(QString("Field \"X Low\": \"1000")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QString("\u2026")) && box.text.contains("0002\""),
+             qPrintable(box.text));
+    QVERIFY2(box.text.size() < 300, qPrintable(box.text));
+    QCOMPARE(Parameters().txtXLow->text(), longText);
 }
 
 void DisplayWindowTest::closedParameterWindowKeepsTheTexts() {

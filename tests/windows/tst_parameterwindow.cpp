@@ -1,8 +1,10 @@
 // The parameter window: its design, focus, keys and Run.
 
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include "support/GuiSupport.h"
 
@@ -23,6 +25,8 @@ class ParameterWindowTest : public QObject {
     void enterAndEscPressNothing_data();
     void enterAndEscPressNothing();
     void altRPressesRun();
+    void longPasteIsCutWithANotice_data();
+    void longPasteIsCutWithANotice();
 };
 
 void ParameterWindowTest::startsAsPlainWindowWithFocusInXLow() {
@@ -173,6 +177,59 @@ void ParameterWindowTest::altRPressesRun() {
     QVERIFY(frmDisplay::Existing()->lblExpand->isVisible());
     QCOMPARE(p.txtYHigh->text(), QString("1.5"));  // the key typed nothing
     CloseDisplay();
+}
+
+void ParameterWindowTest::longPasteIsCutWithANotice_data() {
+    QTest::addColumn<QString>("before");  // the field's text, '|' where the cursor is
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("notice");  // empty: none is shown
+
+    const QString million(1'000'000, '7');
+    QTest::newRow("a million characters") << "|" << million << QString(32767, '7')
+                                          << "cut to 32,767 characters, the most a field "
+                                             "holds: 967,233 characters were left out.";
+    // The end of what was pasted goes, the text around it stays.
+    QTest::newRow("into the middle")
+        << "-|1.5" << QString(40000, '9') << "-" + QString(32763, '9') + "1.5"
+        << "7,237 characters were left out.";
+    QTest::newRow("exactly up to the limit")
+        << "-1.|" << QString(32763, '5') << "-1." + QString(32764, '5').chopped(1) << "";
+    // Characters, not code units: a pair of surrogates is never split.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("one character too many, beyond the basic plane")
+        << "|" << emoji.repeated(32768) << emoji.repeated(32767) << "1 character was left out.";
+}
+
+// A text put in beyond the limit is cut, and the user is told so at the
+// field; the limit is far beyond any number.
+void ParameterWindowTest::longPasteIsCutWithANotice() {
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(QString, notice);
+    frmQuarvel& p = Parameters();
+    QVERIFY(ActivateParameters());
+    QToolTip::hideText();  // the notice of a row before
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const qsizetype cursor = before.indexOf('|');
+    p.txtXHigh->setText(QString(before).remove(cursor, 1));
+    p.txtXHigh->setFocus();
+    p.txtXHigh->setCursorPosition(static_cast<int>(cursor));
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(p.txtXHigh, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(p.txtXHigh->text().size(), after.size());
+    QVERIFY(p.txtXHigh->text() == after);
+    if (notice.isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(notice, Qt::CaseInsensitive),
+                 qPrintable(QToolTip::text()));
+    }
+    p.txtXHigh->setText("1.5");
 }
 
 QTEST_MAIN(ParameterWindowTest)

@@ -1,11 +1,45 @@
 // How the program ends: when no window is open, and at Exit.
 
 #include <QSignalSpy>
+#include <chrono>
+#include <optional>
 
 #include "support/GuiSupport.h"
 
 using namespace quarvel;
 using namespace quarvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the event loop until the program ends it, with its exit status. A
+// program that has not ended within the limit is stopped there: nothing,
+// so that the test fails in seconds and says why, not at CTest's timeout.
+std::optional<int> ExecUntilEnd(std::chrono::milliseconds limit = 5s) {
+    bool expired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        expired = true;
+        QCoreApplication::exit(-1);
+    });
+    guard.start(limit);
+    const int status = QApplication::exec();
+    if (expired) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+}  // namespace
+
+// Fails the test when the program did not end (the guard stopped it) or
+// ended with another status than 0.
+#define QUARVEL_VERIFY_ENDS_WITH_ZERO(status, when)                                 \
+    do {                                                                            \
+        QVERIFY2((status).has_value(), "the program did not end within 5 s " when); \
+        QCOMPARE(*(status), 0);                                                     \
+    } while (false)
 
 class ProgramLifetimeTest : public QObject {
     Q_OBJECT
@@ -13,10 +47,18 @@ class ProgramLifetimeTest : public QObject {
   private slots:
     void initTestCase() { StartProgramOnce(); }
 
+    void aProgramThatDoesNotEndIsStopped();
     void closingOneWindowKeepsTheProgram();
     void closingBothWindowsEndsTheProgram();
     void altXEndsTheProgramWithStatusZero();  // last: nothing runs after End
 };
+
+// The guard itself: nothing ends the program here.
+void ProgramLifetimeTest::aProgramThatDoesNotEndIsStopped() {
+    QVERIFY(!ExecUntilEnd(100ms).has_value());
+    QVERIFY(!HasEnded());
+    QVERIFY(Parameters().isVisible());
+}
 
 void ProgramLifetimeTest::closingOneWindowKeepsTheProgram() {
     SetTexts({.steps = "10"});
@@ -27,7 +69,8 @@ void ProgramLifetimeTest::closingOneWindowKeepsTheProgram() {
         displayStillOpen = frmDisplay::Existing() != nullptr;
         CloseDisplay();
     });
-    QCOMPARE(QApplication::exec(), 0);
+    const std::optional<int> status = ExecUntilEnd();
+    QUARVEL_VERIFY_ENDS_WITH_ZERO(status, "after both windows were closed one after the other");
     QVERIFY(displayStillOpen);  // the program ran on until then
     QVERIFY(!HasEnded());
     StartUp(Parameters());  // the next test needs a running program again
@@ -39,7 +82,8 @@ void ProgramLifetimeTest::closingBothWindowsEndsTheProgram() {
         CloseDisplay();
         Parameters().close();
     });
-    QCOMPARE(QApplication::exec(), 0);
+    const std::optional<int> status = ExecUntilEnd();
+    QUARVEL_VERIFY_ENDS_WITH_ZERO(status, "after both windows were closed");
     StartUp(Parameters());
 }
 
@@ -54,7 +98,8 @@ void ProgramLifetimeTest::altXEndsTheProgramWithStatusZero() {
         QTest::keyClick(Parameters().txtXLow, Qt::Key_X, Qt::AltModifier);
         clickedInThePress = exitClicked.count();
     });
-    QCOMPARE(QApplication::exec(), 0);
+    const std::optional<int> status = ExecUntilEnd();
+    QUARVEL_VERIFY_ENDS_WITH_ZERO(status, "after Alt+X");
     QCOMPARE(clickedInThePress, 1);
     QCOMPARE(exitClicked.count(), 1);
     QVERIFY(HasEnded());

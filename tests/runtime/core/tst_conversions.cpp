@@ -95,14 +95,21 @@ class TestConversions : public QObject {
 
 void TestConversions::initTestCase() {
     // Take the locale from the environment, as a Qt program does at start.
+    // The decimal-comma run of the test command asks for its locale: there
+    // a missing one fails, as it would prove nothing. Elsewhere (a test run
+    // by hand) it only skips.
     const char* wanted = std::getenv("LC_ALL");
+    const bool commaRequired = std::getenv("QUARVEL_EXPECT_DECIMAL_COMMA") != nullptr;
     if (std::setlocale(LC_ALL, "") == nullptr) {
-        QSKIP(
-            qPrintable(QStringLiteral("locale %1 is not installed (scripts/setup.sh generates it)")
-                           .arg(QString::fromLocal8Bit(wanted ? wanted : ""))));
+        const QString missing =
+            QStringLiteral("locale %1 is not installed (scripts/setup.sh generates it)")
+                .arg(QString::fromLocal8Bit(wanted ? wanted : ""));
+        if (commaRequired) {
+            QFAIL(qPrintable(missing));
+        }
+        QSKIP(qPrintable(missing));
     }
-    // The decimal-comma run must really run with a comma, or it proves nothing.
-    if (std::getenv("QUARVEL_EXPECT_DECIMAL_COMMA") != nullptr) {
+    if (commaRequired) {
         QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
     }
 }
@@ -502,9 +509,8 @@ void TestConversions::fieldConversionsNameTheField() {
         QFAIL("no error raised");
     } catch (const RuntimeError& raised) {
         QCOMPARE(raised.number(), error);
-        QVERIFY(raised.hasField());
-        QCOMPARE(QByteArray::fromStdString(raised.fieldLabel()), label);
-        QCOMPARE(QByteArray::fromStdString(raised.fieldText()), text);
+        QVERIFY(raised.fields() == (std::vector<FieldText>{field}));
+        QVERIFY(raised.fieldNote().empty());  // the description says it all
         const QByteArray shown = QByteArray::fromStdString(DescribeError(raised));
         QVERIFY2(shown.contains(label) && shown.contains(text), shown.constData());
     }
