@@ -20,8 +20,10 @@ struct PixelGrid {
 };
 
 // Pixels written straight by the plotter's threads, in the colours they end
-// in. Several threads write at once, each to pixel columns no other thread
-// writes during the plot; a column becomes visible once it is published.
+// in. Several threads write at once, each pixel written by one thread only
+// during the plot (different rows of a column may come from different
+// threads); a column becomes visible once it is published, after every
+// write to it.
 class PixelTarget {
   public:
     virtual ~PixelTarget() = default;

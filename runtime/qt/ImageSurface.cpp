@@ -188,8 +188,9 @@ void ImageSurface::PSetColumn(const ColumnOfPoints& column) {
 
 void ImageSurface::WriteColumn(int column, std::span<const int> rows,
                                std::span<const Colour> colours) {
-    // Outside the lock: this column belongs to the calling thread until it
-    // is published, and the window's thread copies only published columns.
+    // Outside the lock: these pixels belong to the calling thread until
+    // their column is published, and the window's thread copies only
+    // published columns.
     // The image is not reallocated while a plot runs (Resize waits for the
     // end of the plot), so its bits stay where they are.
     uchar* const bits = bits_;

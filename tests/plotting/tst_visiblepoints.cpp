@@ -70,6 +70,8 @@ class tst_visiblepoints : public QObject {
     void visibleValues();
     void samePictureAsTheFullWalk_data();
     void samePictureAsTheFullWalk();
+    void publishedOnceWritten_data();
+    void publishedOnceWritten();
     void cannotFail_data();
     void cannotFail();
 };
@@ -125,6 +127,8 @@ void tst_visiblepoints::samePictureAsTheFullWalk_data() {
     QTest::addColumn<bool>("skips");  // whether fewer points than the walk's are computed
     const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
     QTest::newRow("denser than the pixels") << defaults << "500" << "100" << QSize(200, 150) << true;
+    QTest::newRow("many tiles, none whole") << defaults << "700"
+                                            << "100" << QSize(301, 203) << true;
     QTest::newRow("sparser than the pixels") << defaults << "60" << "100" << QSize(200, 150) << true;
     QTest::newRow("both axes reversed")
         << Region{1.5f, -1.5f, 1.5f, -1.5f} << "300" << "100" << QSize(160, 120) << true;
@@ -197,6 +201,41 @@ void tst_visiblepoints::samePictureAsTheFullWalk() {
                                 .arg(v.name)
                                 .arg(fast.stats.points)
                                 .arg(full.stats.points)));
+    }
+}
+
+// The threads write tiles of rows within strips of columns; a strip is
+// published once, after the last of its pixels is written, whichever
+// thread writes it.
+void tst_visiblepoints::publishedOnceWritten_data() {
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("threads");
+    const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
+    QTest::newRow("denser than the pixels, 4 threads") << defaults << "700" << 4;
+    QTest::newRow("x reversed, 3 threads") << Region{1.5f, -1.5f, -1.5f, 1.5f} << "500" << 3;
+    QTest::newRow("sparser than the pixels, every core") << defaults << "90" << 0;
+    QTest::newRow("one thread") << defaults << "400" << 1;
+}
+
+void tst_visiblepoints::publishedOnceWritten() {
+    QFETCH(Region, region);
+    QFETCH(QString, steps);
+    QFETCH(int, threads);
+    // Taller than a tile and wide enough for several strips, neither a
+    // whole number of tiles.
+    GridSurface surface(301, 203);
+    const std::string s = steps.toStdString();
+    PlotOptions options;
+    options.threads = threads;
+    PlotRegion(surface, FixedFields("100", s.c_str()), region, options);
+    QVERIFY(surface.written > 0);
+    QCOMPARE(surface.pSets, std::uint64_t{0});
+    QCOMPARE(surface.writesAfterPublish, 0);
+    QCOMPARE(surface.publishedTwice, 0);
+    for (std::size_t c = 0; c < surface.columnWritten.size(); ++c) {
+        QVERIFY2(!surface.columnWritten[c] || surface.columnPublished[c],
+                 qPrintable(QString("column %1 written, never published").arg(c)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -19,13 +20,21 @@ class GridSurface : public DrawingSurface, public PixelTarget {
 
     GridSurface(int width, int height, bool direct = true)
         : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlank),
+          columnWritten(static_cast<std::size_t>(width)),
+          columnPublished(static_cast<std::size_t>(width)),
           width_(width),
           height_(height),
           direct_(direct) {}
 
     std::vector<Colour> pixels;
-    std::uint64_t pSets = 0;  // through PSet, one by one
+    std::uint64_t pSets = 0;    // through PSet, one by one
     std::uint64_t written = 0;  // straight by the plotter's threads
+    // How the plotter's threads kept the publishing rule: per pixel column,
+    // whether it was written and published, and the breaches counted.
+    std::vector<std::uint8_t> columnWritten;
+    std::vector<std::uint8_t> columnPublished;
+    int writesAfterPublish = 0;
+    int publishedTwice = 0;
 
     void PSet(Single x, Single y, Colour colour) override { Set(x, y, colour); }
     void PSet(Single x, Single y) override { Set(x, y, kFore); }
@@ -42,8 +51,17 @@ class GridSurface : public DrawingSurface, public PixelTarget {
         }
         std::lock_guard<std::mutex> guard(lock_);
         written += rows.size();
+        const auto c = static_cast<std::size_t>(column);
+        columnWritten[c] = 1;
+        writesAfterPublish += columnPublished[c];
     }
-    void Publish(int, int) override {}
+    void Publish(int first, int last) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (int c = std::min(first, last); c <= std::max(first, last); ++c) {
+            publishedTwice += columnPublished[static_cast<std::size_t>(c)];
+            columnPublished[static_cast<std::size_t>(c)] = 1;
+        }
+    }
 
   protected:
     void ApplyScale(Single x1, Single y1, Single x2, Single y2) override {
