@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "plotting/PlotErrors.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/qt/ImageSurface.h"
 #include "runtime/qt/QtColour.h"
@@ -24,7 +25,13 @@ QImage RenderPicture(const PlotTexts& texts, QSize client) {
     const QPalette palette = QApplication::palette();
     ImageSurface surface(client, FromQColor(palette.color(QPalette::Window)),
                          FromQColor(palette.color(QPalette::WindowText)));
-    PlotRegion(surface, texts, ReadRegion(texts));
+    try {
+        PlotRegion(surface, texts, ReadRegion(texts));
+    } catch (RuntimeError& error) {
+        // As the window's message: the region values as they were typed.
+        UseTypedRegion(error, {texts.xLow, texts.xHigh, texts.yLow, texts.yHigh});
+        throw;
+    }
     surface.TakeChanges();
     return surface.ClientPicture();
 }

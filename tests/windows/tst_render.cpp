@@ -202,6 +202,9 @@ void RenderTest::commandLineStatus_data() {
         << "Field \"X Low\": \"-1,5\"";
     QTest::newRow("Steps zero") << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "0"}
                                 << 3 << "Run-time error '11':\n\nDivision by zero";
+    QTest::newRow("region too large, named as typed")
+        << good + QStringList{"--region", "-3e38", "3e38", "-1", "1"} << 3
+        << "Fields \"X Low\": \"-3e38\" and \"X High\": \"3e38\"";
     QTest::newRow("Iterations beyond Integer")
         << good + QStringList{"--iterations", "40000"} << 3 << "Run-time error '6':";
     QTest::newRow("folder that is not there")
