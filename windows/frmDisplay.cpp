@@ -291,9 +291,13 @@ QRect frmDisplay::ZoomBox() const {
 
 void frmDisplay::PaintOverlay(QPainter& painter) {
     if (dragFrom_) {
-        painter.setPen(QPen(Qt::white, 0));
+        // White with a black rim just outside: seen on the background,
+        // on the set and on every colour between.
         painter.setBrush(Qt::NoBrush);
         const QRect box = ZoomBox();
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(box.adjusted(-1, -1, 0, 0));
+        painter.setPen(QPen(Qt::white, 0));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
     }
     if (showsProgress_ && job_) {
@@ -316,7 +320,7 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         dragCancelled_ = true;
         const QRect box = ZoomBox();
         dragFrom_.reset();
-        update(box.adjusted(-1, -1, 1, 1));
+        update(box.adjusted(-2, -2, 2, 2));
         return;
     }
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
@@ -351,7 +355,7 @@ void frmDisplay::mouseMoveEvent(QMouseEvent* event) {
     if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
         const QRect before = ZoomBox();
         dragTo_ = event->position().toPoint();
-        update(before.united(ZoomBox()).adjusted(-1, -1, 1, 1));
+        update(before.united(ZoomBox()).adjusted(-2, -2, 2, 2));
     }
     SurfaceForm::mouseMoveEvent(event);
 }
@@ -365,7 +369,7 @@ void frmDisplay::mouseReleaseEvent(QMouseEvent* event) {
         if (dragFrom_) {
             const QRect box = ZoomBox();
             dragFrom_.reset();
-            update(box.adjusted(-1, -1, 1, 1));
+            update(box.adjusted(-2, -2, 2, 2));
         }
     }
     SurfaceForm::mouseReleaseEvent(event);

@@ -36,20 +36,25 @@ void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = 
 }
 
 // The pixels of the screen that differ from what the screen shows with a
-// 1-pixel white outline from corner `a` to corner `b` (both on it) over
-// the picture, or with no outline for an empty box. Only below and right
+// 1-pixel white outline from corner `a` to corner `b` (both on it) and a
+// black one just outside it over the picture, or with no outline for an
+// empty box. Only below and right
 // of the hint labels.
 int ScreenOffTheBox(frmDisplay& d, QPoint a, QPoint b) {
     const QImage screen = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage& picture = d.Picture();
     const QRect box = a == b ? QRect() : QRect(a, b).normalized();
+    const QRect rim = box.adjusted(-1, -1, 1, 1);
+    const auto onEdge = [](const QRect& r, int x, int y) {
+        return r.isValid() && r.contains(x, y) &&
+               (x == r.left() || x == r.right() || y == r.top() || y == r.bottom());
+    };
     int off = 0;
     for (int y = 200; y < d.height(); ++y) {
         for (int x = 300; x < d.width(); ++x) {
-            const bool edge =
-                box.isValid() && box.contains(x, y) &&
-                (x == box.left() || x == box.right() || y == box.top() || y == box.bottom());
-            const QRgb expected = edge ? qRgb(255, 255, 255) : picture.pixel(x, y);
+            const QRgb expected = onEdge(box, x, y)   ? qRgb(255, 255, 255)
+                                  : onEdge(rim, x, y) ? qRgb(0, 0, 0)
+                                                      : picture.pixel(x, y);
             off += screen.pixel(x, y) != expected ? 1 : 0;
         }
     }
