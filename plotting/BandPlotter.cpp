@@ -24,6 +24,10 @@ constexpr int kBandsPerThread = 8;
 // passes they can take): below it, handing the band to another thread costs
 // more than it spares.
 constexpr long long kLeastBandWork = 1 << 18;
+// The most work of a tile of the visible points, counted the same way: a
+// few milliseconds, so that the picture grows on the screen many times a
+// second at any limit, even on one thread.
+constexpr long long kMostTileWork = 1 << 23;
 // Bands computed ahead of painting, per computing thread: the memory held.
 constexpr int kSlotsPerThread = 4;
 // The repeat test runs from this limit on. Below it few points can be
@@ -313,6 +317,8 @@ struct TileLayout {
             // grid is one tile, computed by the calling thread alone.
             perTile = std::max<long long>(perTile, (kLeastBandWork + N - 1) / N);
         }
+        perTile = std::min<long long>(
+            perTile, std::max<long long>(1, kMostTileWork / std::max<Integer>(N, 1)));
         rowsPerTile = static_cast<int>(std::min<long long>({rowCount, kTileRows, perTile}));
         columnsPerStrip =
             static_cast<int>(std::clamp<long long>(perTile / rowsPerTile, 1, columnCount));
@@ -405,12 +411,16 @@ class VisibleBands {
                 target_.WriteColumn(columns_.pixels[static_cast<std::size_t>(column)], pixelRows,
                                     tileColours);
             }
-            // The last tile of a strip: every pixel of its columns is
-            // written (the other tiles' writes are seen through the count).
+            // Each tile goes on the screen as soon as it is written, so the
+            // picture grows tile by tile even on one thread. Its pixels
+            // lie in a rectangle no other tile touches: the walks map to
+            // pixels in order.
+            target_.Publish(columns_.pixels[static_cast<std::size_t>(first)],
+                            columns_.pixels[static_cast<std::size_t>(first + count - 1)],
+                            pixelRows.front(), pixelRows.back());
+            // The columns count as done with the last tile of their strip.
             if (tilesLeft_[static_cast<std::size_t>(strip)].fetch_sub(
                     1, std::memory_order_acq_rel) == 1) {
-                target_.Publish(columns_.pixels[static_cast<std::size_t>(first)],
-                                columns_.pixels[static_cast<std::size_t>(first + count - 1)]);
                 CountColumns(progress_, count);
             }
         }

@@ -22,8 +22,8 @@ struct PixelGrid {
 // Pixels written straight by the plotter's threads, in the colours they end
 // in. Several threads write at once, each pixel written by one thread only
 // during the plot (different rows of a column may come from different
-// threads); a column becomes visible once it is published, after every
-// write to it.
+// threads); a rectangle of pixels becomes visible once it is published,
+// after every write to it. Published rectangles never overlap.
 class PixelTarget {
   public:
     virtual ~PixelTarget() = default;
@@ -32,8 +32,9 @@ class PixelTarget {
     // the grid.
     virtual void WriteColumn(int column, std::span<const int> rows,
                              std::span<const Colour> colours) = 0;
-    // Columns first..last (inclusive, either order) are written for good.
-    virtual void Publish(int first, int last) = 0;
+    // The pixels of columns column1..column2 and rows row1..row2 (inclusive,
+    // either order) are written for good.
+    virtual void Publish(int column1, int column2, int row1, int row2) = 0;
 };
 
 }  // namespace quarvel

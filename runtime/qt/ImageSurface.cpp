@@ -189,8 +189,8 @@ void ImageSurface::PSetColumn(const ColumnOfPoints& column) {
 void ImageSurface::WriteColumn(int column, std::span<const int> rows,
                                std::span<const Colour> colours) {
     // Outside the lock: these pixels belong to the calling thread until
-    // their column is published, and the window's thread copies only
-    // published columns.
+    // they are published, and the window's thread copies only published
+    // rectangles.
     // The image is not reallocated while a plot runs (Resize waits for the
     // end of the plot), so its bits stay where they are.
     uchar* const bits = bits_;
@@ -200,11 +200,12 @@ void ImageSurface::WriteColumn(int column, std::span<const int> rows,
     }
 }
 
-void ImageSurface::Publish(int first, int last) {
+void ImageSurface::Publish(int column1, int column2, int row1, int row2) {
     std::lock_guard<std::mutex> guard(lock_);
-    const int left = std::min(first, last);
-    const int right = std::max(first, last);
-    finished_.push_back(QRect(left, 0, right - left + 1, working_.height()));
+    // Kept apart, never merged as MarkLocked merges: a bounding rectangle
+    // could take in pixels that another thread is still writing.
+    finished_.push_back(QRect(QPoint(std::min(column1, column2), std::min(row1, row2)),
+                              QPoint(std::max(column1, column2), std::max(row1, row2))));
 }
 
 }  // namespace quarvel

@@ -60,7 +60,7 @@ class ImageSurface : public DrawingSurface, public PixelTarget {
     PixelTarget* DirectPixels() override { return this; }
     void WriteColumn(int column, std::span<const int> rows,
                      std::span<const Colour> colours) override;
-    void Publish(int first, int last) override;
+    void Publish(int column1, int column2, int row1, int row2) override;
 
   protected:
     void ApplyScale(Single x1, Single y1, Single x2, Single y2) override;

@@ -126,36 +126,42 @@ void tst_visiblepoints::samePictureAsTheFullWalk_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("skips");  // whether fewer points than the walk's are computed
     const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
-    QTest::newRow("denser than the pixels") << defaults << "500" << "100" << QSize(200, 150) << true;
+    QTest::newRow("denser than the pixels") << defaults << "500"
+                                            << "100" << QSize(200, 150) << true;
     QTest::newRow("many tiles, none whole") << defaults << "700"
                                             << "100" << QSize(301, 203) << true;
-    QTest::newRow("sparser than the pixels") << defaults << "60" << "100" << QSize(200, 150) << true;
-    QTest::newRow("both axes reversed")
-        << Region{1.5f, -1.5f, 1.5f, -1.5f} << "300" << "100" << QSize(160, 120) << true;
-    QTest::newRow("x reversed") << Region{1.5f, -1.5f, -1.5f, 1.5f} << "300" << "100"
-                                << QSize(160, 120) << true;
-    QTest::newRow("a selection dragged upward")
-        << Region{-1.0f, 1.0f, 1.0f, -0.5f} << "250" << "100" << QSize(160, 120) << true;
-    QTest::newRow("negative steps: nothing") << defaults << "-5" << "100" << QSize(64, 48) << false;
-    QTest::newRow("window far smaller than the grid")
-        << defaults << "2000" << "50" << QSize(40, 30) << true;
-    QTest::newRow("rows painted outside the surface")
-        << Region{-2.0f, 2.0f, -1.8f, 1.8f} << "200" << "100" << QSize(160, 120) << true;
-    QTest::newRow("boundary, long orbits")
-        << Region{-0.75f, -0.73f, 0.1f, 0.12f} << "200" << "2000" << QSize(120, 90) << true;
-    QTest::newRow("N = 1") << defaults << "300" << "1" << QSize(100, 75) << true;
-    QTest::newRow("N = 32767") << Region{-1.0f, 0.5f, -0.6f, 0.6f} << "64" << "32767"
-                               << QSize(48, 36) << true;
-    QTest::newRow("N negative") << defaults << "300" << "-7" << QSize(100, 75) << true;
+    QTest::newRow("sparser than the pixels") << defaults << "60"
+                                             << "100" << QSize(200, 150) << true;
+    QTest::newRow("both axes reversed") << Region{1.5f, -1.5f, 1.5f, -1.5f} << "300"
+                                        << "100" << QSize(160, 120) << true;
+    QTest::newRow("x reversed") << Region{1.5f, -1.5f, -1.5f, 1.5f} << "300"
+                                << "100" << QSize(160, 120) << true;
+    QTest::newRow("a selection dragged upward") << Region{-1.0f, 1.0f, 1.0f, -0.5f} << "250"
+                                                << "100" << QSize(160, 120) << true;
+    QTest::newRow("negative steps: nothing") << defaults << "-5"
+                                             << "100" << QSize(64, 48) << false;
+    QTest::newRow("window far smaller than the grid") << defaults << "2000"
+                                                      << "50" << QSize(40, 30) << true;
+    QTest::newRow("rows painted outside the surface") << Region{-2.0f, 2.0f, -1.8f, 1.8f} << "200"
+                                                      << "100" << QSize(160, 120) << true;
+    QTest::newRow("boundary, long orbits") << Region{-0.75f, -0.73f, 0.1f, 0.12f} << "200"
+                                           << "2000" << QSize(120, 90) << true;
+    QTest::newRow("N = 1") << defaults << "300"
+                           << "1" << QSize(100, 75) << true;
+    QTest::newRow("N = 32767") << Region{-1.0f, 0.5f, -0.6f, 0.6f} << "64"
+                               << "32767" << QSize(48, 36) << true;
+    QTest::newRow("N negative") << defaults << "300"
+                                << "-7" << QSize(100, 75) << true;
     // Where an error can arise the full walk runs, so the error stops the
     // plot after the same points.
-    QTest::newRow("N = 0: the full walk") << Region{-0.1f, 0.5f, -0.1f, 0.5f} << "400" << "0"
-                                          << QSize(100, 75) << false;
+    QTest::newRow("N = 0: the full walk") << Region{-0.1f, 0.5f, -0.1f, 0.5f} << "400"
+                                          << "0" << QSize(100, 75) << false;
     QTest::newRow("points beyond 1e19: the full walk")
-        << Region{-1.9e19f, 1.9e19f, -1.9e19f, 1.9e19f} << "300" << "50" << QSize(100, 75)
-        << false;
+        << Region{-1.9e19f, 1.9e19f, -1.9e19f, 1.9e19f} << "300"
+        << "50" << QSize(100, 75) << false;
     QTest::newRow("a walk that overflows: the full walk")
-        << Region{3.0e38f, 3.4e38f, 0.0f, 1.0f} << "3" << "50" << QSize(100, 75) << false;
+        << Region{3.0e38f, 3.4e38f, 0.0f, 1.0f} << "3"
+        << "50" << QSize(100, 75) << false;
     QTest::newRow("points up to 9.9e18") << Region{-9.9e18f, 9.9e18f, -9.9e18f, 9.9e18f} << "300"
                                          << "50" << QSize(100, 75) << true;
 }
@@ -204,9 +210,8 @@ void tst_visiblepoints::samePictureAsTheFullWalk() {
     }
 }
 
-// The threads write tiles of rows within strips of columns; a strip is
-// published once, after the last of its pixels is written, whichever
-// thread writes it.
+// The threads write tiles of rows within strips of columns; every pixel
+// written is published once, after it is written, and no pixel twice.
 void tst_visiblepoints::publishedOnceWritten_data() {
     QTest::addColumn<Region>("region");
     QTest::addColumn<QString>("steps");
@@ -233,9 +238,10 @@ void tst_visiblepoints::publishedOnceWritten() {
     QCOMPARE(surface.pSets, std::uint64_t{0});
     QCOMPARE(surface.writesAfterPublish, 0);
     QCOMPARE(surface.publishedTwice, 0);
-    for (std::size_t c = 0; c < surface.columnWritten.size(); ++c) {
-        QVERIFY2(!surface.columnWritten[c] || surface.columnPublished[c],
-                 qPrintable(QString("column %1 written, never published").arg(c)));
+    for (std::size_t i = 0; i < surface.pixelWritten.size(); ++i) {
+        QVERIFY2(!surface.pixelWritten[i] || surface.pixelPublished[i],
+                 qPrintable(
+                     QString("pixel (%1, %2) written, never published").arg(i % 301).arg(i / 301)));
     }
 }
 

@@ -20,8 +20,8 @@ class GridSurface : public DrawingSurface, public PixelTarget {
 
     GridSurface(int width, int height, bool direct = true)
         : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlank),
-          columnWritten(static_cast<std::size_t>(width)),
-          columnPublished(static_cast<std::size_t>(width)),
+          pixelWritten(pixels.size()),
+          pixelPublished(pixels.size()),
           width_(width),
           height_(height),
           direct_(direct) {}
@@ -29,10 +29,10 @@ class GridSurface : public DrawingSurface, public PixelTarget {
     std::vector<Colour> pixels;
     std::uint64_t pSets = 0;    // through PSet, one by one
     std::uint64_t written = 0;  // straight by the plotter's threads
-    // How the plotter's threads kept the publishing rule: per pixel column,
+    // How the plotter's threads kept the publishing rule: per pixel,
     // whether it was written and published, and the breaches counted.
-    std::vector<std::uint8_t> columnWritten;
-    std::vector<std::uint8_t> columnPublished;
+    std::vector<std::uint8_t> pixelWritten;
+    std::vector<std::uint8_t> pixelPublished;
     int writesAfterPublish = 0;
     int publishedTwice = 0;
 
@@ -46,20 +46,22 @@ class GridSurface : public DrawingSurface, public PixelTarget {
     PixelTarget* DirectPixels() override { return direct_ ? this : nullptr; }
     void WriteColumn(int column, std::span<const int> rows,
                      std::span<const Colour> colours) override {
+        std::lock_guard<std::mutex> guard(lock_);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            pixels[Index(column, rows[i])] = colours[i];
+            const std::size_t at = Index(column, rows[i]);
+            pixels[at] = colours[i];
+            pixelWritten[at] = 1;
+            writesAfterPublish += pixelPublished[at];
         }
-        std::lock_guard<std::mutex> guard(lock_);
         written += rows.size();
-        const auto c = static_cast<std::size_t>(column);
-        columnWritten[c] = 1;
-        writesAfterPublish += columnPublished[c];
     }
-    void Publish(int first, int last) override {
+    void Publish(int column1, int column2, int row1, int row2) override {
         std::lock_guard<std::mutex> guard(lock_);
-        for (int c = std::min(first, last); c <= std::max(first, last); ++c) {
-            publishedTwice += columnPublished[static_cast<std::size_t>(c)];
-            columnPublished[static_cast<std::size_t>(c)] = 1;
+        for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r) {
+            for (int c = std::min(column1, column2); c <= std::max(column1, column2); ++c) {
+                publishedTwice += pixelPublished[Index(c, r)];
+                pixelPublished[Index(c, r)] = 1;
+            }
         }
     }
 

@@ -5,10 +5,10 @@
 #include <QPalette>
 #include <vector>
 
-#include "support/GuiSupport.h"
 #include "runtime/core/Colour.h"
 #include "runtime/core/RuntimeError.h"
 #include "runtime/qt/SurfaceForm.h"
+#include "support/GuiSupport.h"
 
 using namespace quarvel;
 using namespace quarvel::testing;
@@ -235,7 +235,7 @@ void SurfaceFormTest::mousePositionPaintsItsOwnPixel_data() {
     QTest::addColumn<ViewCorners>("view");
     QTest::newRow("default view") << ViewCorners{-2, 1.5f, 2, -1.5f};
     QTest::newRow("turned") << ViewCorners{0.1953125f, -0.14794921875f, -0.1953125f,
-                                            0.14501953125f};
+                                           0.14501953125f};
     // About four Singles a pixel: where a pixel holds no Single at all, no
     // position can name it.
     QTest::newRow("narrow, near 1") << ViewCorners{1.0f, 1.00005f, 1.0001f, 1.0f};
@@ -271,8 +271,8 @@ void SurfaceFormTest::mousePositionPaintsItsOwnPixel() {
 }
 
 // Pixels that a plot's threads write straight reach the picture only once
-// published, and then all of them; the window's thread never sees a column
-// half written.
+// published, and then all of them; the window's thread never sees a
+// rectangle half written, nor pixels outside the published ones.
 void SurfaceFormTest::directPixelsShowOncePublished() {
     TestSurface& s = *surface_;
     s.Surface().Scale(0, 0, 200, 100);
@@ -287,10 +287,13 @@ void SurfaceFormTest::directPixelsShowOncePublished() {
     target->WriteColumn(7, rows, colours);
     target->WriteColumn(8, rows, colours);
     QCOMPARE(s.Picture().pixel(7, 40), kBack);
-    target->Publish(8, 7);
+    target->Publish(8, 7, 99, 40);
     QCOMPARE(s.Picture().pixel(7, 40), qRgb(20, 0, 0));
     QCOMPARE(s.Picture().pixel(8, 99), qRgb(30, 0, 0));
     QCOMPARE(s.Picture().pixel(8, 41), kBack);
+    QCOMPARE(s.Picture().pixel(7, 0), kBack);  // written, not yet published
+    target->Publish(7, 8, 0, 0);
+    QCOMPARE(s.Picture().pixel(7, 0), qRgb(10, 0, 0));
 }
 
 QTEST_MAIN(SurfaceFormTest)
