@@ -78,14 +78,21 @@ template <class V, int kPasses>
     return V::AboveFour(most);
 }
 
-// The passes a lane ran before its point escaped, of those since the check.
+// The passes each lane has run: its count, less, where its point escaped
+// since the check, the passes after the one that escaped. The running
+// maximum of the sums is above 4 from that pass on (see EscapedSince), so
+// each pass at which it is adds -1; a lane that did not escape adds none.
+// Worked out for all lanes at once, without a branch on where each escaped.
 template <class V, int kPasses>
-inline int PassesBeforeEscape(const Group<V, kPasses>& g, int lane) {
-    int pass = 0;
-    while (pass < kPasses - 1 && !(g.sums[pass][lane] > 4.0f)) {
-        ++pass;
+[[gnu::always_inline]] inline typename V::I PassesRun(const Group<V, kPasses>& g) {
+    auto most = V::LoadF(g.sums[0]);
+    auto n = V::AddI(g.n, V::AboveFour(most));
+#pragma GCC unroll 16
+    for (int pass = 1; pass < kPasses; ++pass) {
+        most = V::Larger(most, V::LoadF(g.sums[pass]));
+        n = V::AddI(n, V::AboveFour(most));
     }
-    return pass;
+    return n;
 }
 
 // Lanes whose point is done give their outcome and take the next point of
@@ -93,16 +100,13 @@ inline int PassesBeforeEscape(const Group<V, kPasses>& g, int lane) {
 template <class V, int kPasses, bool Detect>
 inline void Refill(Group<V, kPasses>& g, int done, int escaped, int cycled, int N, int firstKeep,
                    BandQueue& queue, Integer* outcomes, unsigned long long& passes) {
-    V::StoreI(g.count, g.n);
+    V::StoreI(g.count, escaped ? PassesRun(g) : g.n);
     int fresh = 0;
     for (int left = done; left != 0; left &= left - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(left));
         const int bit = 1 << lane;
         if (g.occupied & bit) {
             int n = g.count[lane];
-            if (escaped & bit) {
-                n += PassesBeforeEscape(g, lane) - kPasses;
-            }
             // A lane that ran past the limit counts as reaching it: had it
             // escaped after N passes, the outcome is N all the same.
             n = n < N ? n : N;
