@@ -14,8 +14,14 @@ namespace quarvel::lanes {
 
 // Limits from which points are checked every 8 passes rather than every 4.
 inline constexpr int kLongLimit = 256;
-// How often the repeat test runs, in passes.
+// How often the repeat test runs, in passes: often while a band has found
+// at least one repeating point per kPassesPerRepeatFound passes run, rarely
+// otherwise. Run often it costs several per cent of the passes and finds each
+// cycle a few tens of passes sooner: that pays inside the set, not on the
+// boundary, where nearly every point escapes in the end.
 inline constexpr int kDetectEvery = 16;
+inline constexpr int kDetectEveryRarely = 64;
+inline constexpr unsigned long long kPassesPerRepeatFound = 1024;
 // Checks between two reads of the stop flag.
 inline constexpr int kChecksPerStopPoll = 64;
 
@@ -167,14 +173,17 @@ inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
 // The passes themselves only square, sum and update: which of them escaped,
 // and where, is read at the check from the sums they kept.
 //
-// With Detect, every kDetectEvery passes the check compares each active
+// With Detect, every kDetectEvery passes (every kDetectEveryRarely while
+// few points are found to repeat) the check compares each active
 // lane's state with the one it kept and with the one of the previous test,
 // bit for bit, and keeps the current state once the count has reached twice
 // that of the kept one. A match
 // means the orbit is periodic, every state of the cycle has passed the
 // escape test, and the point can never escape. As the gaps between kept
 // states double, every cycle is found: one of length p as soon as a kept
-// state lies on it and the gap exceeds kDetectEvery * p.
+// state lies on it and the gap exceeds the test interval times p. A match
+// gives the outcome N whenever it is seen, so the test interval changes
+// only the work, never an outcome.
 template <class V, int kGroups, int kPasses, bool Detect>
 BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::atomic<bool>* stop) {
     using F = typename V::F;
@@ -184,7 +193,9 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
     unsigned long long passes = 0;
     const int all = (1 << V::kLanes) - 1;
     constexpr int kChecksPerDetect = kDetectEvery > kPasses ? kDetectEvery / kPasses : 1;
+    constexpr int kChecksPerRareDetect = kDetectEveryRarely / kPasses;
     int checks = 0;
+    unsigned long long repeatsFound = 0;
     int untilPoll = kChecksPerStopPoll;
 
     Group<V, kPasses> groups[kGroups];
@@ -217,9 +228,15 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             groups[i].zr = zr[i];
             groups[i].zi = zi[i];
         }
-        const bool detectNow = Detect && ++checks == kChecksPerDetect;
-        if (detectNow) {
-            checks = 0;
+        // Whether this check tests changes only when points end, seldom,
+        // so the processor foresees it.
+        bool detectNow = false;
+        if constexpr (Detect) {
+            if (++checks == kChecksPerRareDetect) {
+                checks = 0;
+            }
+            const bool often = repeatsFound * kPassesPerRepeatFound >= passes;
+            detectNow = often ? checks % kChecksPerDetect == 0 : checks == 0;
         }
         int occupied = 0;
         for (int i = 0; i < kGroups; ++i) {
@@ -236,6 +253,10 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             const int limited = V::MoveMask(V::GreaterI(g.n, below));
             const int done = g.occupied & (escaped | cycled | limited);
             if (done) {
+                if constexpr (Detect) {
+                    repeatsFound +=
+                        static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(cycled)));
+                }
                 Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue, outcomes,
                                            passes);
             }
