@@ -228,6 +228,33 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             groups[i].zr = zr[i];
             groups[i].zi = zi[i];
         }
+        // The groups checked, and with kTest also tested for repeats; a
+        // check without the test runs just what a kernel without it runs.
+        auto checkGroups = [&]<bool kTest>() {
+            int occupied = 0;
+            for (int i = 0; i < kGroups; ++i) {
+                auto& g = groups[i];
+                g.n = V::AddI(g.n, step);
+                const I escapedMask = EscapedSince(g);
+                const int escaped = V::MoveMask(escapedMask);
+                int cycled = 0;
+                if constexpr (kTest) {
+                    cycled = TestRepeats(g, escapedMask);
+                }
+                const int limited = V::MoveMask(V::GreaterI(g.n, below));
+                const int done = g.occupied & (escaped | cycled | limited);
+                if (done) {
+                    if constexpr (kTest) {
+                        repeatsFound += static_cast<unsigned>(
+                            __builtin_popcount(static_cast<unsigned>(cycled)));
+                    }
+                    Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue,
+                                               outcomes, passes);
+                }
+                occupied |= g.occupied;
+            }
+            return occupied;
+        };
         // Whether this check tests changes only when points end, seldom,
         // so the processor foresees it.
         bool detectNow = false;
@@ -238,30 +265,8 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             const bool often = repeatsFound * kPassesPerRepeatFound >= passes;
             detectNow = often ? checks % kChecksPerDetect == 0 : checks == 0;
         }
-        int occupied = 0;
-        for (int i = 0; i < kGroups; ++i) {
-            auto& g = groups[i];
-            g.n = V::AddI(g.n, step);
-            const I escapedMask = EscapedSince(g);
-            const int escaped = V::MoveMask(escapedMask);
-            int cycled = 0;
-            if constexpr (Detect) {
-                if (detectNow) {
-                    cycled = TestRepeats(g, escapedMask);
-                }
-            }
-            const int limited = V::MoveMask(V::GreaterI(g.n, below));
-            const int done = g.occupied & (escaped | cycled | limited);
-            if (done) {
-                if constexpr (Detect) {
-                    repeatsFound +=
-                        static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(cycled)));
-                }
-                Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue, outcomes,
-                                           passes);
-            }
-            occupied |= g.occupied;
-        }
+        const int occupied = detectNow ? checkGroups.template operator()<true>()
+                                       : checkGroups.template operator()<false>();
         if (!occupied) {
             return {passes, false};
         }
