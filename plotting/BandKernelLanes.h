@@ -20,7 +20,7 @@ inline constexpr int kLongLimit = 256;
 // cycle a few tens of passes sooner: that pays inside the set, not on the
 // boundary, where nearly every point escapes in the end.
 inline constexpr int kDetectEvery = 16;
-inline constexpr int kDetectEveryRarely = 128;
+inline constexpr int kDetectEveryRarely = 256;
 inline constexpr unsigned long long kPassesPerRepeatFound = 16384;
 // Checks between two reads of the stop flag.
 inline constexpr int kChecksPerStopPoll = 64;
