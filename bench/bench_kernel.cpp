@@ -3,13 +3,16 @@
 // boundary case, on one thread and on every processor, run in turns in one
 // process; then the band kernel through PlotRegion onto a surface that
 // throws its columns away, the cost of a stop flag that is never set, and
-// the repeat test against none. The yardstick must give the same count for
-// every point, or the figures mean nothing and the program fails.
+// the repeat test against none (also band by band, each band both ways in
+// turn: the steadier figure on a loaded machine). The yardstick must give
+// the same count for every point, or the figures mean nothing and the
+// program fails.
 //
-// Run: build/bench/quarvel_kernel_bench  (about two minutes)
+// Run: build/bench/quarvel_kernel_bench  (about three minutes)
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +130,41 @@ std::uint64_t RunReference(const Grid& g, int threads, Integer* outcomes) {
     });
 }
 
+// The CPU time of the calling thread: what a band cost it, less any time
+// the machine gave to other work meanwhile.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The repeat test against none on one thread, band by band: each band is
+// computed both ways in turn (which goes first alternating), so a change in
+// the machine's load between them is as small as it can be. Returns the
+// seconds without and with.
+std::pair<double, double> PairedRepeat(const Grid& g, Integer* outcomes) {
+    const int columns = static_cast<int>(g.xs.size());
+    const int rows = static_cast<int>(g.ys.size());
+    const int perBand = std::max(1, kPointsPerBand / rows);
+    double off = 0;
+    double on = 0;
+    for (int first = 0, band = 0; first < columns; first += perBand, ++band) {
+        BandInput input;
+        input.xs = g.xs.data() + first;
+        input.columns = std::min(perBand, columns - first);
+        input.ys = g.ys.data();
+        input.rows = rows;
+        input.N = static_cast<Integer>(g.N);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool detect = (turn ^ (band & 1)) != 0;
+            const double start = ThreadSeconds();
+            IterateBandAvx2(input, outcomes + static_cast<std::size_t>(first) * rows, detect);
+            (detect ? on : off) += ThreadSeconds() - start;
+        }
+    }
+    return {off, on};
+}
+
 // Takes whole columns and throws them away: the plot through the plotter
 // with nothing but the computing and the hand-over of bands.
 class ThrowAwaySurface : public DrawingSurface {
@@ -160,6 +198,8 @@ struct Result {
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, Result> results;
+    // The with-against-without ratio of each turn of a paired entry.
+    std::map<std::string, std::vector<double>> ratios;
 
     SummaryReporter() : ConsoleReporter(OO_Tabular) {}
 
@@ -173,6 +213,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 run.real_accumulated_time /
                 static_cast<double>(std::max<benchmark::IterationCount>(1, run.iterations));
             const std::string name = run.run_name.function_name;
+            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+                ratios[name].push_back(ratio->second.value);
+                continue;
+            }
             auto found = results.find(name);
             if (found != results.end() && found->second.seconds <= seconds) {
                 continue;
@@ -266,6 +310,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The same pairs and the heavy case, band by band in one entry.
+    struct Paired {
+        std::string name;
+        const Grid* grid;
+    };
+    const std::vector<Paired> paired = {{"paired/heavy/1t", &heavy},
+                                        {"paired/boundary/1t", &boundary},
+                                        {"paired/defaults/1t", &defaults}};
+
     // In turns, so that a change in the machine's load falls on every
     // entry alike; the best of the turns counts.
     auto registerTurns = [](const std::vector<Entry>& entries, int turns) {
@@ -287,6 +340,25 @@ int main(int argc, char** argv) {
             }
         }
     };
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const Paired& p : paired) {
+            const Grid* g = p.grid;
+            benchmark::RegisterBenchmark(p.name.c_str(),
+                                         [&outcomes, g](benchmark::State& state) {
+                                             std::pair<double, double> seconds;
+                                             for (auto _ : state) {
+                                                 seconds = PairedRepeat(*g, outcomes.data());
+                                             }
+                                             state.counters["off_ms"] = seconds.first * 1e3;
+                                             state.counters["on_ms"] = seconds.second * 1e3;
+                                             state.counters["ratio"] =
+                                                 seconds.second / seconds.first;
+                                         })
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+    }
     registerTurns(heavyAll, 7);
     registerTurns(repeat, 5);
     registerTurns(heavyOne, 3);
@@ -347,6 +419,22 @@ int main(int argc, char** argv) {
         std::printf("%-30s %12.1f %12.1f %7.3f %14.0f %14.0f\n", label.c_str(),
                     r.at(off).seconds * 1e3, r.at(on).seconds * 1e3,
                     r.at(on).seconds / r.at(off).seconds, r.at(off).passes, r.at(on).passes);
+    }
+
+    std::printf("\nRepeat test, band by band in turns (thread CPU time): with against without\n");
+    std::printf("%-30s %8s %8s %8s %6s\n", "case", "lowest", "median", "highest", "turns");
+    for (const Paired& p : paired) {
+        auto found = reporter.ratios.find(p.name);
+        if (found == reporter.ratios.end() || found->second.empty()) {
+            continue;
+        }
+        std::vector<double> turns = found->second;
+        std::sort(turns.begin(), turns.end());
+        const std::string label = p.grid == &heavy      ? kHeavy.name
+                                  : p.grid == &boundary ? kBoundary.name
+                                                        : kDefaultsRegion.name;
+        std::printf("%-30s %8.3f %8.3f %8.3f %6zu\n", label.c_str(), turns.front(),
+                    turns[turns.size() / 2], turns.back(), turns.size());
     }
     return 0;
 }

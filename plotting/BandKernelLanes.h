@@ -14,8 +14,14 @@ namespace quarvel::lanes {
 
 // Limits from which points are checked every 8 passes rather than every 4.
 inline constexpr int kLongLimit = 256;
-// How often the repeat test runs, in passes.
+// How often the repeat test runs, in passes: often while a band has found
+// at least one repeating point per kPassesPerRepeatFound passes run, rarely
+// otherwise. Run often it costs several per cent of the passes and finds each
+// cycle a few tens of passes sooner: that pays inside the set, not on the
+// boundary, where nearly every point escapes in the end.
 inline constexpr int kDetectEvery = 16;
+inline constexpr int kDetectEveryRarely = 256;
+inline constexpr unsigned long long kPassesPerRepeatFound = 16384;
 // Checks between two reads of the stop flag.
 inline constexpr int kChecksPerStopPoll = 64;
 
@@ -78,14 +84,21 @@ template <class V, int kPasses>
     return V::AboveFour(most);
 }
 
-// The passes a lane ran before its point escaped, of those since the check.
+// The passes each lane has run: its count, less, where its point escaped
+// since the check, the passes after the one that escaped. The running
+// maximum of the sums is above 4 from that pass on (see EscapedSince), so
+// each pass at which it is adds -1; a lane that did not escape adds none.
+// Worked out for all lanes at once, without a branch on where each escaped.
 template <class V, int kPasses>
-inline int PassesBeforeEscape(const Group<V, kPasses>& g, int lane) {
-    int pass = 0;
-    while (pass < kPasses - 1 && !(g.sums[pass][lane] > 4.0f)) {
-        ++pass;
+[[gnu::always_inline]] inline typename V::I PassesRun(const Group<V, kPasses>& g) {
+    auto most = V::LoadF(g.sums[0]);
+    auto n = V::AddI(g.n, V::AboveFour(most));
+#pragma GCC unroll 16
+    for (int pass = 1; pass < kPasses; ++pass) {
+        most = V::Larger(most, V::LoadF(g.sums[pass]));
+        n = V::AddI(n, V::AboveFour(most));
     }
-    return pass;
+    return n;
 }
 
 // Lanes whose point is done give their outcome and take the next point of
@@ -93,16 +106,13 @@ inline int PassesBeforeEscape(const Group<V, kPasses>& g, int lane) {
 template <class V, int kPasses, bool Detect>
 inline void Refill(Group<V, kPasses>& g, int done, int escaped, int cycled, int N, int firstKeep,
                    BandQueue& queue, Integer* outcomes, unsigned long long& passes) {
-    V::StoreI(g.count, g.n);
+    V::StoreI(g.count, escaped ? PassesRun(g) : g.n);
     int fresh = 0;
     for (int left = done; left != 0; left &= left - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(left));
         const int bit = 1 << lane;
         if (g.occupied & bit) {
             int n = g.count[lane];
-            if (escaped & bit) {
-                n += PassesBeforeEscape(g, lane) - kPasses;
-            }
             // A lane that ran past the limit counts as reaching it: had it
             // escaped after N passes, the outcome is N all the same.
             n = n < N ? n : N;
@@ -163,14 +173,17 @@ inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
 // The passes themselves only square, sum and update: which of them escaped,
 // and where, is read at the check from the sums they kept.
 //
-// With Detect, every kDetectEvery passes the check compares each active
+// With Detect, every kDetectEvery passes (every kDetectEveryRarely while
+// few points are found to repeat) the check compares each active
 // lane's state with the one it kept and with the one of the previous test,
 // bit for bit, and keeps the current state once the count has reached twice
 // that of the kept one. A match
 // means the orbit is periodic, every state of the cycle has passed the
 // escape test, and the point can never escape. As the gaps between kept
 // states double, every cycle is found: one of length p as soon as a kept
-// state lies on it and the gap exceeds kDetectEvery * p.
+// state lies on it and the gap exceeds the test interval times p. A match
+// gives the outcome N whenever it is seen, so the test interval changes
+// only the work, never an outcome.
 template <class V, int kGroups, int kPasses, bool Detect>
 BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::atomic<bool>* stop) {
     using F = typename V::F;
@@ -180,7 +193,9 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
     unsigned long long passes = 0;
     const int all = (1 << V::kLanes) - 1;
     constexpr int kChecksPerDetect = kDetectEvery > kPasses ? kDetectEvery / kPasses : 1;
+    constexpr int kChecksPerRareDetect = kDetectEveryRarely / kPasses;
     int checks = 0;
+    unsigned long long repeatsFound = 0;
     int untilPoll = kChecksPerStopPoll;
 
     Group<V, kPasses> groups[kGroups];
@@ -213,30 +228,45 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             groups[i].zr = zr[i];
             groups[i].zi = zi[i];
         }
-        const bool detectNow = Detect && ++checks == kChecksPerDetect;
-        if (detectNow) {
-            checks = 0;
-        }
-        int occupied = 0;
-        for (int i = 0; i < kGroups; ++i) {
-            auto& g = groups[i];
-            g.n = V::AddI(g.n, step);
-            const I escapedMask = EscapedSince(g);
-            const int escaped = V::MoveMask(escapedMask);
-            int cycled = 0;
-            if constexpr (Detect) {
-                if (detectNow) {
+        // The groups checked, and with kTest also tested for repeats; a
+        // check without the test runs just what a kernel without it runs.
+        auto checkGroups = [&]<bool kTest>() {
+            int occupied = 0;
+            for (int i = 0; i < kGroups; ++i) {
+                auto& g = groups[i];
+                g.n = V::AddI(g.n, step);
+                const I escapedMask = EscapedSince(g);
+                const int escaped = V::MoveMask(escapedMask);
+                int cycled = 0;
+                if constexpr (kTest) {
                     cycled = TestRepeats(g, escapedMask);
                 }
+                const int limited = V::MoveMask(V::GreaterI(g.n, below));
+                const int done = g.occupied & (escaped | cycled | limited);
+                if (done) {
+                    if constexpr (kTest) {
+                        repeatsFound += static_cast<unsigned>(
+                            __builtin_popcount(static_cast<unsigned>(cycled)));
+                    }
+                    Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue,
+                                               outcomes, passes);
+                }
+                occupied |= g.occupied;
             }
-            const int limited = V::MoveMask(V::GreaterI(g.n, below));
-            const int done = g.occupied & (escaped | cycled | limited);
-            if (done) {
-                Refill<V, kPasses, Detect>(g, done, escaped, cycled, N, kPasses, queue, outcomes,
-                                           passes);
+            return occupied;
+        };
+        // Whether this check tests changes only when points end, seldom,
+        // so the processor foresees it.
+        bool detectNow = false;
+        if constexpr (Detect) {
+            if (++checks == kChecksPerRareDetect) {
+                checks = 0;
             }
-            occupied |= g.occupied;
+            const bool often = repeatsFound * kPassesPerRepeatFound >= passes;
+            detectNow = often ? checks % kChecksPerDetect == 0 : checks == 0;
         }
+        const int occupied = detectNow ? checkGroups.template operator()<true>()
+                                       : checkGroups.template operator()<false>();
         if (!occupied) {
             return {passes, false};
         }
