@@ -8,7 +8,7 @@
 // the same count for every point, or the figures mean nothing and the
 // program fails.
 //
-// Run: build/bench/quarvel_kernel_bench  (about three minutes)
+// Run: build/bench/quarvel_kernel_bench  (about a minute and a half)
 
 #include <benchmark/benchmark.h>
 #include <sched.h>

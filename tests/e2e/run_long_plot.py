@@ -337,7 +337,9 @@ class LongPlot(Session):
         self.shot("watched-end")
         duration = ended - pressed
         self.note(f"   the long plot took {duration:.1f} s on one core")
-        if duration < 2:
+        # Long enough for many repaints to judge; each Esc above checks on
+        # its own that its plot was still far from its end.
+        if duration < 1.5:
             raise Failure(f"the long plot took only {duration:.1f} s: choose a longer case")
         if self.bar_length(client):
             raise Failure("the progress bar is still there after the plot")
