@@ -52,7 +52,9 @@ const QImage& SurfaceForm::Picture() {
 void SurfaceForm::HoldImageSize(bool hold) {
     holdImageSize_ = hold;
     if (!hold) {
+        // What changed meanwhile: the size and the palette.
         surface_.Resize(size());
+        surface_.SetColours(BackColor(), ForeColor());
     }
 }
 

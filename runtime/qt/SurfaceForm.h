@@ -46,8 +46,9 @@ class SurfaceForm : public Form {
     // Drawn over the picture on the screen, never into it.
     virtual void PaintOverlay(QPainter&) {}
 
-    // While a plot paints the picture its image keeps its size; a resize
-    // meanwhile takes effect when the plot ends.
+    // While a plot paints the picture its image keeps its size and its
+    // colours; a resize or a new palette meanwhile takes effect when the
+    // plot ends.
     void HoldImageSize(bool hold);
 
     void paintEvent(QPaintEvent* event) override;

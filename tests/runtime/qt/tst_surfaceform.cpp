@@ -31,6 +31,8 @@ class TestSurface : public SurfaceForm {
         setPalette(p);
     }
 
+    using SurfaceForm::HoldImageSize;
+
     std::vector<MouseCall> mouse;
     int paints = 0;
 
@@ -74,6 +76,7 @@ class SurfaceFormTest : public QObject {
     void colours();
     void columnPaintsWhatItsPointsPaint_data();
     void columnPaintsWhatItsPointsPaint();
+    void paletteChangedDuringAPlotTakesEffectAfterIt();
     void zeroExtentIsRefused();
     void pictureSurvivesResizingAndCovering();
     void mouseArguments_data();
@@ -158,6 +161,25 @@ void SurfaceFormTest::colours() {
     s.Cls();
     QCOMPARE(s.Picture().pixel(5, 5), kBack);
     QCOMPARE(s.Picture().pixel(6, 5), kBack);
+}
+
+// A plot keeps the colours it started with; a palette changed meanwhile
+// (a new desktop theme) is not lost but counts from the end of the plot.
+void SurfaceFormTest::paletteChangedDuringAPlotTakesEffectAfterIt() {
+    TestSurface& s = *surface_;
+    s.Surface().Scale(0, 0, 200, 100);
+    s.HoldImageSize(true);
+    QPalette p = s.palette();
+    p.setColor(QPalette::WindowText, QColor(4, 5, 6));
+    p.setColor(QPalette::Window, QColor(7, 8, 9));
+    s.setPalette(p);
+    QCOMPARE(s.Surface().ForeColor(), RGB(1, 2, 3));
+    s.HoldImageSize(false);
+    QCOMPARE(s.Surface().ForeColor(), RGB(4, 5, 6));
+    s.Surface().PSet(6, 5);
+    QCOMPARE(s.Picture().pixel(6, 5), qRgb(4, 5, 6));
+    s.Cls();
+    QCOMPARE(s.Picture().pixel(6, 5), qRgb(7, 8, 9));
 }
 
 void SurfaceFormTest::zeroExtentIsRefused() {
