@@ -98,6 +98,7 @@ frmDisplay::frmDisplay()
 
 frmDisplay::~frmDisplay() {
     // Nothing may paint the picture once the window is gone.
+    closing_ = true;
     if (job_) {
         job_->RequestStop();
         job_->Join();
@@ -175,6 +176,10 @@ void frmDisplay::Back() {
 }
 
 void frmDisplay::StartPlot(std::optional<TypedRegion> typed) {
+    if (closing_) {
+        // Input held for a window that has closed meanwhile.
+        return;
+    }
     if (job_) {
         // Input waits for a running plot, so this is only reached from
         // code; the newer plot wins.
@@ -307,11 +312,14 @@ void frmDisplay::PaintOverlay(QPainter& painter) {
 }
 
 void frmDisplay::closeEvent(QCloseEvent* event) {
-    // Closing stops the plot at once; nothing is reported.
+    // Closing stops the plot at once; nothing is reported. The input held
+    // meanwhile goes on once this instance is unloaded, so that a Run
+    // pressed before opens a new one instead of showing this closing one.
+    closing_ = true;
+    SurfaceForm::closeEvent(event);
     if (job_) {
         EndPlot(false);
     }
-    SurfaceForm::closeEvent(event);
 }
 
 void frmDisplay::keyPressEvent(QKeyEvent* event) {

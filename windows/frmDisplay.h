@@ -118,6 +118,8 @@ class frmDisplay : public SurfaceForm {
     std::optional<QPoint> dragFrom_;
     QPoint dragTo_;
     bool dragCancelled_ = false;
+    // Closed or being destroyed: held input delivered to it plots nothing.
+    bool closing_ = false;
 };
 
 }  // namespace quarvel

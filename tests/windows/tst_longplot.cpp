@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include "runtime/qt/InputGate.h"
+
 #include "support/GuiSupport.h"
 
 using namespace quarvel;
@@ -87,6 +89,8 @@ class LongPlotTest : public QObject {
     void inputDuringThePlotActsAfterItInOrder();
     void dragDuringThePlotZoomsAfterIt();
     void closeBoxStopsAndCloses();
+    void inputHeldWhenTheWindowClosesActsAfterIt_data();
+    void inputHeldWhenTheWindowClosesActsAfterIt();
 };
 
 void LongPlotTest::escapeStopsKeepingThePicture_data() {
@@ -200,6 +204,52 @@ void LongPlotTest::closeBoxStopsAndCloses() {
     QVERIFY(PressRun());
     QVERIFY(!frmDisplay::Existing()->LastPlotStopped());
     QVERIFY(!IsBlank(*frmDisplay::Existing()));
+}
+
+// Closing ends the plot and lets the held input go: the closing window's
+// own input finds it gone (a drag zooms nothing, nothing plots there, the
+// input flows again), and a Run pressed before the close opens the window
+// anew and plots.
+void LongPlotTest::inputHeldWhenTheWindowClosesActsAfterIt_data() {
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("two drags in the closing window") << true;
+    QTest::newRow("Run pressed before the close") << false;
+}
+
+void LongPlotTest::inputHeldWhenTheWindowClosesActsAfterIt() {
+    QFETCH(bool, drags);
+    QVERIFY(StartLongPlot());
+    QPointer<frmDisplay> d = frmDisplay::Existing();
+    if (drags) {
+        for (const int left : {100, 120}) {
+            QTest::mousePress(d->windowHandle(), Qt::LeftButton, {}, QPoint(left, 100));
+            QTest::mouseMove(d->windowHandle(), QPoint(300, 260));
+            QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, QPoint(300, 260));
+        }
+    } else {
+        QVERIFY(ToParameters());
+        frmQuarvel& p = Parameters();
+        QTest::mouseClick(p.windowHandle(), Qt::LeftButton, {},
+                          p.Command1->mapTo(&p, p.Command1->rect().center()));
+    }
+    QVERIFY(d->Plotting());
+
+    QVERIFY(d->windowHandle()->close());
+    QVERIFY(d.isNull() || !d->Plotting());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(d.isNull());
+    if (drags) {
+        QVERIFY(frmDisplay::Existing() == nullptr);
+        QVERIFY(!InputGate::Instance().Holding());
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([] {
+        const frmDisplay* again = frmDisplay::Existing();
+        return again != nullptr && again->Plotting();
+    }));
+    frmDisplay& again = *frmDisplay::Existing();
+    QCOMPARE(again.CurrentRegion(), kLongRegion);
+    QVERIFY(Escape(again));
 }
 
 QTEST_MAIN(LongPlotTest)
