@@ -70,6 +70,44 @@ const QWidget* TargetOf(QObject* watched, const QEvent* event, bool& ours) {
     return nullptr;
 }
 
+// A mouse or wheel event made anew when its turn comes. A copy would not
+// do: its point is shared with the pointing device's, which later events
+// move, so a held release would arrive where the mouse went next.
+std::function<void()> Replay(QObject* receiver, const QSinglePointEvent& event) {
+    QPointer<QObject> target(receiver);
+    const QEvent::Type type = event.type();
+    const QPointF position = event.position();
+    const QPointF scene = event.scenePosition();
+    const QPointF global = event.globalPosition();
+    const Qt::MouseButton button = event.button();
+    const Qt::MouseButtons buttons = event.buttons();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const quint64 timestamp = event.timestamp();
+    const QPointingDevice* device = event.pointingDevice();
+    if (type == QEvent::Wheel) {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        const QPoint pixels = wheel.pixelDelta();
+        const QPoint angle = wheel.angleDelta();
+        const Qt::ScrollPhase phase = wheel.phase();
+        const bool inverted = wheel.inverted();
+        return [=] {
+            if (target) {
+                QWheelEvent made(position, global, pixels, angle, buttons, modifiers, phase,
+                                 inverted, Qt::MouseEventNotSynthesized, device);
+                made.setTimestamp(timestamp);
+                QCoreApplication::sendEvent(target, &made);
+            }
+        };
+    }
+    return [=] {
+        if (target) {
+            QMouseEvent made(type, position, scene, global, button, buttons, modifiers, device);
+            made.setTimestamp(timestamp);
+            QCoreApplication::sendEvent(target, &made);
+        }
+    };
+}
+
 }  // namespace
 
 // One held input: an event for an object (delivered again as it was), or
@@ -183,8 +221,12 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (!held->action) {
-        held->receiver = watched;
-        held->event.reset(event->clone());
+        if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event)) {
+            held->action = Replay(watched, *pointer);
+        } else {
+            held->receiver = watched;
+            held->event.reset(event->clone());
+        }
     }
     held_.push_back(std::move(held));
     return true;

@@ -89,6 +89,7 @@ class LongPlotTest : public QObject {
     void inputDuringThePlotActsAfterItInOrder();
     void dragDuringThePlotZoomsAfterIt();
     void closeBoxStopsAndCloses();
+    void dragsThenRunActInTurn();
     void inputHeldWhenTheWindowClosesActsAfterIt_data();
     void inputHeldWhenTheWindowClosesActsAfterIt();
 };
@@ -189,6 +190,37 @@ void LongPlotTest::dragDuringThePlotZoomsAfterIt() {
     PressKey(d, Qt::Key_Backspace);
     QVERIFY(QTest::qWaitFor([&] { return d.Plotting(); }));
     QCOMPARE(d.CurrentRegion(), typed);
+}
+
+// Two zooms and a Run made during a plot: each plots in its turn, each
+// plot holding what comes after it.
+void LongPlotTest::dragsThenRunActInTurn() {
+    QVERIFY(StartLongPlot());
+    frmDisplay& d = *frmDisplay::Existing();
+    const Region typed = d.CurrentRegion();
+    for (const int left : {100, 120}) {
+        QTest::mousePress(d.windowHandle(), Qt::LeftButton, {}, QPoint(left, 100));
+        QTest::mouseMove(d.windowHandle(), QPoint(300, 260));
+        QTest::mouseRelease(d.windowHandle(), Qt::LeftButton, {}, QPoint(300, 260));
+    }
+    QVERIFY(ToParameters());
+    frmQuarvel& p = Parameters();
+    QTest::mouseClick(p.windowHandle(), Qt::LeftButton, {},
+                      p.Command1->mapTo(&p, p.Command1->rect().center()));
+    QCOMPARE(d.CurrentRegion(), typed);
+
+    PressKey(p, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return d.Plotting() && d.CurrentRegion() != typed; }));
+    const Region first = d.CurrentRegion();
+    PressKey(p, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return d.Plotting() && d.CurrentRegion() != first; }));
+    QVERIFY(d.CurrentRegion() != typed);
+    const Region second = d.CurrentRegion();
+    PressKey(p, Qt::Key_Escape);
+    // Run: the typed region again.
+    QVERIFY(QTest::qWaitFor([&] { return d.Plotting() && d.CurrentRegion() != second; }));
+    QCOMPARE(d.CurrentRegion(), typed);
+    QVERIFY(Escape(d));
 }
 
 void LongPlotTest::closeBoxStopsAndCloses() {
