@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCases.h"
+#include "BenchSurfaces.h"
 #include "ReferenceKernel.h"
 #include "plotting/BandKernel.h"
 #include "plotting/ParameterFields.h"
@@ -35,13 +37,8 @@
 namespace {
 
 using namespace quarvel;
-
-struct Case {
-    const char* name;
-    float xLow, xHigh, yLow, yHigh;
-    int N;
-    int S;
-};
+using bench::Case;
+using bench::Fields;
 
 const Case kHeavy = {"heavy N=2000 S=2000", -0.75f, -0.73f, 0.1f, 0.12f, 2000, 2000};
 const Case kBoundary = {"boundary N=2000 S=500", -0.75f, -0.73f, 0.1f, 0.12f, 2000, 500};
@@ -165,30 +162,6 @@ std::pair<double, double> PairedRepeat(const Grid& g, Integer* outcomes) {
     return {off, on};
 }
 
-// Takes whole columns and throws them away: the plot through the plotter
-// with nothing but the computing and the hand-over of bands.
-class ThrowAwaySurface : public DrawingSurface {
-  public:
-    void PSet(Single, Single, Colour) override {}
-    void PSet(Single, Single) override {}
-    void Cls() override {}
-    void PSetColumn(const ColumnOfPoints&) override {}
-
-  protected:
-    void ApplyScale(Single, Single, Single, Single) override {}
-};
-
-class Fields : public ParameterFields {
-  public:
-    Fields(int N, int S) : iterations_(std::to_string(N)), steps_(std::to_string(S)) {}
-    FieldText IterationsText() const override { return {"Iterations", iterations_}; }
-    FieldText StepsText() const override { return {"Steps", steps_}; }
-
-  private:
-    std::string iterations_;
-    std::string steps_;
-};
-
 // The best wall time of a name over its runs, and its passes.
 struct Result {
     double seconds = 0;
@@ -284,15 +257,13 @@ int main(int argc, char** argv) {
         to.push_back({"kernel+stop/" + Threads(t),
                       [&, t] { return RunOurs(heavy, t, false, &neverSet, outcomes.data()); }});
         to.push_back({"plot/" + Threads(t), [&, t] {
-                          ThrowAwaySurface surface;
+                          bench::DiscardingSurface surface;
                           PlotOptions options;
                           options.path = PlotPath::Avx2;
                           options.threads = t;
                           options.detectCycles = false;
                           PlotStats stats;
-                          PlotRegion(surface, heavyFields,
-                                     {kHeavy.xLow, kHeavy.xHigh, kHeavy.yLow, kHeavy.yHigh},
-                                     options, &stats);
+                          PlotRegion(surface, heavyFields, kHeavy.RegionOf(), options, &stats);
                           return stats.passes;
                       }});
     }

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QSize>
 
+#include "BenchCases.h"
 #include "BenchSurfaces.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/WorkerPool.h"
@@ -29,13 +30,8 @@
 namespace {
 
 using namespace quarvel;
-
-struct Case {
-    const char* name;
-    float xLow, xHigh, yLow, yHigh;
-    int N;
-    int S;
-};
+using bench::Case;
+using bench::Fields;
 
 const Case kHeavy = {"heavy", -0.75f, -0.73f, 0.1f, 0.12f, 2000, 2000};
 // The program's default texts (windows/PlotTexts.h).
@@ -57,21 +53,6 @@ const Case kRepeatCases[] = {
 const QSize kClient(1280, 1005);
 const Colour kBackground = RGB(239, 239, 239);
 const Colour kForeground = RGB(0, 0, 0);
-
-class Fields : public ParameterFields {
-  public:
-    Fields(int N, int S) : iterations_(std::to_string(N)), steps_(std::to_string(S)) {}
-    FieldText IterationsText() const override { return {"Iterations", iterations_}; }
-    FieldText StepsText() const override { return {"Steps", steps_}; }
-
-  private:
-    std::string iterations_;
-    std::string steps_;
-};
-
-Region RegionOf(const Case& c) {
-    return {c.xLow, c.xHigh, c.yLow, c.yHigh};
-}
 
 enum class Surface { Counting, Discarding, Image };
 
@@ -126,7 +107,7 @@ void PlotCase(benchmark::State& state, const Case& c, PlotOptions options, Surfa
     PlotStats stats;
     const long before = PeakResidentKiB();
     for (auto _ : state) {
-        PlotRegion(*target.surface, fields, RegionOf(c), options, &stats);
+        PlotRegion(*target.surface, fields, c.RegionOf(), options, &stats);
         if (target.image != nullptr) {
             state.PauseTiming();
             target.image->TakeChanges();
@@ -239,7 +220,7 @@ std::vector<int> ThreadSteps(int cores) {
 // The picture a plot leaves in the client area of the image.
 QImage Picture(const Case& c, PlotOptions options) {
     ImageSurface image(kClient, kBackground, kForeground);
-    PlotRegion(image, Fields(c.N, c.S), RegionOf(c), options);
+    PlotRegion(image, Fields(c.N, c.S), c.RegionOf(), options);
     image.TakeChanges();
     return image.ClientPicture();
 }
