@@ -1,6 +1,7 @@
 """A private X display (Xvfb, optionally with openbox) and what the tests
 do on it: xdotool input, window queries, screenshots read back as pixels."""
 
+import fcntl
 import os
 import re
 import subprocess
@@ -32,8 +33,24 @@ class Display:
         self.window_manager = window_manager
         self.logdir = logdir
         self.processes = []
+        # Servers started at the same moment can race for one display
+        # number (each takes the other's socket for a stale one): the
+        # tests start theirs one at a time, each until it answers.
+        with open(os.path.join("/tmp", "quarvel-e2e-xvfb.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            for attempt in range(3):
+                if self._start_xvfb(logdir, attempt):
+                    break
+            else:
+                raise Failure("Xvfb did not accept connections (see xvfb*.log)")
+        self.env.pop("QT_QPA_PLATFORM", None)
+        if window_manager == "openbox":
+            self._start_openbox()
+
+    def _start_xvfb(self, logdir, attempt):
         read_end, write_end = os.pipe()
-        log = open(os.path.join(logdir, "xvfb.log"), "w")
+        name = "xvfb.log" if attempt == 0 else f"xvfb-{attempt}.log"
+        log = open(os.path.join(logdir, name), "w")
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
              "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24"],
@@ -43,12 +60,20 @@ class Display:
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         if not number:
-            raise Failure("Xvfb did not report a display (see xvfb.log)")
+            raise Failure(f"Xvfb did not report a display (see {name})")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        if window_manager == "openbox":
-            self._start_openbox()
+        try:
+            wait_until(f"Xvfb on {self.name} to accept connections",
+                       lambda: subprocess.run(["xprop", "-root", "-display", self.name],
+                                              capture_output=True, timeout=10).returncode == 0,
+                       10)
+            return True
+        except Failure:
+            xvfb.kill()
+            xvfb.wait()
+            self.processes.remove(xvfb)
+            return False
 
     def _start_openbox(self):
         log = open(os.path.join(self.logdir, "openbox.log"), "w")
