@@ -65,7 +65,21 @@ struct Avx2 {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lane), lane);
     }
     static void StoreI(int* to, I v) { _mm_store_si128(reinterpret_cast<__m128i*>(to), v); }
+    static I LoadI(const int* from) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+    }
     static X SetX(double v) { return _mm256_set1_pd(v); }
+    // The lanes of `mask` take `value`.
+    static void FillLanes(X& v, I mask, double value) {
+        v = _mm256_blendv_pd(v, _mm256_set1_pd(value),
+                             _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask)));
+    }
+    // The lanes of `mask` take from[rank], rank their lane's in `rank`;
+    // from[0..3] may all be read.
+    static void SpreadLanes(X& v, I mask, I rank, const float* from) {
+        const X spread = _mm256_cvtps_pd(_mm_permutevar_ps(_mm_loadu_ps(from), rank));
+        v = _mm256_blendv_pd(v, spread, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask)));
+    }
     // Within the register: a wide load of values just stored one by one
     // would wait for them to reach the cache.
     static void SetLane(X& v, int lane, double value) {

@@ -101,33 +101,79 @@ template <class V, int kPasses>
     return n;
 }
 
+// For each set of lanes (one bit each), the rank of every lane among
+// them: the lanes of a run of points handed out at once take its points in
+// lane order.
+template <int kLanes>
+struct LaneRanks {
+    alignas(64) int rank[1 << kLanes][kLanes] = {};
+    constexpr LaneRanks() {
+        for (int bits = 0; bits < (1 << kLanes); ++bits) {
+            for (int lane = 0, taken = 0; lane < kLanes; ++lane) {
+                rank[bits][lane] = taken;
+                taken += (bits >> lane) & 1;
+            }
+        }
+    }
+};
+template <int kLanes>
+inline constexpr LaneRanks<kLanes> kLaneRanks{};
+
 // Lanes whose point is done give their outcome and take the next point of
 // the queue; a lane the queue cannot fill any more stays empty.
 template <class V, int kPasses, bool Detect>
-inline void Refill(Group<V, kPasses>& g, int done, int escaped, int cycled, int N, int firstKeep,
-                   BandQueue& queue, Integer* outcomes, unsigned long long& passes) {
-    V::StoreI(g.count, escaped ? PassesRun(g) : g.n);
+[[gnu::always_inline]] inline void Refill(Group<V, kPasses>& g, int done, int escaped, int cycled,
+                                          int N, int firstKeep, BandQueue& queue, Integer* outcomes,
+                                          unsigned long long& passes) {
+    using I = typename V::I;
+    constexpr int kLanes = V::kLanes;
+    // A lane that ran past the limit counts as reaching it: had it
+    // escaped after N passes, the outcome is N all the same.
+    const I limit = V::SetI(N);
+    const I run = escaped ? PassesRun(g) : g.n;
+    const I counted = V::Select(V::GreaterI(run, limit), limit, run);
+    alignas(64) int passesOf[kLanes];
+    V::StoreI(passesOf, counted);
+    V::StoreI(g.count, V::Select(V::FromBits(cycled), limit, counted));
+    // Every lane writes, those without an ending point to a spare place:
+    // no branch on which lanes ended.
+    const int ending = done & g.occupied;
+    Integer spare = 0;
+    unsigned long long ran = 0;
+#pragma GCC unroll 8
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const bool ends = ((ending >> lane) & 1) != 0;
+        *(ends ? outcomes + g.point[lane] : &spare) = static_cast<Integer>(g.count[lane]);
+        ran += static_cast<unsigned>(ends ? passesOf[lane] : 0);
+    }
+    passes += ran;
+
     int fresh = 0;
-    for (int left = done; left != 0; left &= left - 1) {
-        const int lane = __builtin_ctz(static_cast<unsigned>(left));
-        const int bit = 1 << lane;
-        if (g.occupied & bit) {
-            int n = g.count[lane];
-            // A lane that ran past the limit counts as reaching it: had it
-            // escaped after N passes, the outcome is N all the same.
-            n = n < N ? n : N;
-            outcomes[g.point[lane]] = static_cast<Integer>((cycled & bit) ? N : n);
-            passes += static_cast<unsigned long long>(n);
-        }
-        double x = 0;
-        double y = 0;
-        if (queue.Next(g.point[lane], x, y)) {
-            V::SetLane(g.x, lane, x);
-            V::SetLane(g.y, lane, y);
-            fresh |= bit;
-            g.occupied |= bit;
-        } else {
-            g.occupied &= ~bit;
+    const int wanted = __builtin_popcount(static_cast<unsigned>(done));
+    int first = 0;
+    double x = 0;
+    if (const Single* ys = queue.NextRun(wanted, kLanes, first, x)) {
+        // The common case: the next points are consecutive, of one column.
+        const I doneMask = V::FromBits(done);
+        const I rank = V::LoadI(kLaneRanks<kLanes>.rank[done]);
+        V::StoreI(g.point, V::Select(doneMask, V::AddI(V::SetI(first), rank), V::LoadI(g.point)));
+        V::FillLanes(g.x, doneMask, x);
+        V::SpreadLanes(g.y, doneMask, rank, ys);
+        fresh = done;
+        g.occupied |= done;
+    } else {
+        for (int left = done; left != 0; left &= left - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(left));
+            const int bit = 1 << lane;
+            double y = 0;
+            if (queue.Next(g.point[lane], x, y)) {
+                V::SetLane(g.x, lane, x);
+                V::SetLane(g.y, lane, y);
+                fresh |= bit;
+                g.occupied |= bit;
+            } else {
+                g.occupied &= ~bit;
+            }
         }
     }
     const auto freshMask = V::FromBits(fresh);

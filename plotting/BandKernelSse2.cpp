@@ -63,6 +63,30 @@ struct Sse2 {
                           : _mm_move_sd(half, _mm_set_sd(value));
     }
 
+    static I LoadI(const int* from) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+    }
+    // The lanes of `mask` take `value`.
+    static void FillLanes(X& v, I mask, double value) {
+        const int bits = MoveMask(mask);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if ((bits >> lane) & 1) {
+                SetLane(v, lane, value);
+            }
+        }
+    }
+    // The lanes of `mask` take from[rank], rank their lane's in `rank`.
+    static void SpreadLanes(X& v, I mask, I rank, const float* from) {
+        const int bits = MoveMask(mask);
+        alignas(16) int ranks[kLanes];
+        StoreI(ranks, rank);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if ((bits >> lane) & 1) {
+                SetLane(v, lane, from[ranks[lane]]);
+            }
+        }
+    }
+
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
     // formed there and rounded to the nearest Single (the program never
     // changes the rounding mode). Doubling a Single is exact, and so is the

@@ -40,6 +40,31 @@ class BandQueue {
         return false;
     }
 
+    // The next `count` points at once, where they are consecutive and none
+    // can lie in the disc: all in the current column, at least `room` of
+    // its rows left (room >= count), its value outside the disc's square.
+    // Then the first point's index and the column's value, and the rows'
+    // values from the first; otherwise null and the queue is unchanged.
+    const Single* NextRun(int count, int room, int& first, double& x) {
+        if (column_ >= band_.columns || band_.rows - row_ < room) {
+            return nullptr;
+        }
+        const double px = band_.xs[column_];
+        if (std::fabs(px) < 0.25) {
+            return nullptr;
+        }
+        const Single* ys = band_.ys + row_;
+        first = next_;
+        x = px;
+        next_ += count;
+        row_ += count;
+        if (row_ == band_.rows) {
+            row_ = 0;
+            ++column_;
+        }
+        return ys;
+    }
+
   private:
     const BandInput& band_;
     Integer* outcomes_;
