@@ -25,6 +25,7 @@
 
 #include "BenchCases.h"
 #include "BenchSurfaces.h"
+#include "BestRunReporter.h"
 #include "ReferenceKernel.h"
 #include "plotting/BandKernel.h"
 #include "plotting/ParameterFields.h"
@@ -168,32 +169,17 @@ struct Result {
     double passes = 0;
 };
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::BestRunReporter {
   public:
     std::map<std::string, Result> results;
     // The with-against-without ratio of each turn of a paired entry.
     std::map<std::string, std::vector<double>> ratios;
 
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const double seconds =
-                run.real_accumulated_time /
-                static_cast<double>(std::max<benchmark::IterationCount>(1, run.iterations));
-            const std::string name = run.run_name.function_name;
-            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
-                ratios[name].push_back(ratio->second.value);
-                continue;
-            }
-            auto found = results.find(name);
-            if (found != results.end() && found->second.seconds <= seconds) {
-                continue;
-            }
+  protected:
+    void Take(const std::string& name, const Run& run, double seconds) override {
+        if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+            ratios[name].push_back(ratio->second.value);
+        } else if (Faster(results, name, seconds)) {
             results[name] = {seconds, run.counters.at("passes").value};
         }
     }

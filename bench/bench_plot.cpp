@@ -22,6 +22,7 @@
 
 #include "BenchCases.h"
 #include "BenchSurfaces.h"
+#include "BestRunReporter.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/WorkerPool.h"
 #include "plotting/modQuarvel.h"
@@ -135,36 +136,23 @@ struct Result {
     std::string path;
 };
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::BestRunReporter {
   public:
     std::map<std::string, Result> results;
 
-    // No colour codes: the output is meant to be copied.
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const double seconds =
-                run.real_accumulated_time /
-                static_cast<double>(std::max<benchmark::IterationCount>(1, run.iterations));
-            const std::string name = run.run_name.function_name;
-            auto found = results.find(name);
-            if (found != results.end() && found->second.seconds <= seconds) {
-                continue;
-            }
-            Result r;
-            r.seconds = seconds;
-            r.passes = run.counters.at("passes").value;
-            r.points = run.counters.at("points").value;
-            r.threads = static_cast<int>(run.counters.at("threads").value);
-            r.peakGrowthKiB = run.counters.at("peakGrowthKiB").value;
-            r.path = run.report_label;
-            results[name] = r;
+  protected:
+    void Take(const std::string& name, const Run& run, double seconds) override {
+        if (!Faster(results, name, seconds)) {
+            return;
         }
+        Result r;
+        r.seconds = seconds;
+        r.passes = run.counters.at("passes").value;
+        r.points = run.counters.at("points").value;
+        r.threads = static_cast<int>(run.counters.at("threads").value);
+        r.peakGrowthKiB = run.counters.at("peakGrowthKiB").value;
+        r.path = run.report_label;
+        results[name] = r;
     }
 };
 
