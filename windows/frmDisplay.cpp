@@ -204,10 +204,6 @@ void frmDisplay::StopPlot() {
     }
 }
 
-double frmDisplay::PlotShare() const {
-    return job_ ? job_->Share() : 0.0;
-}
-
 bool frmDisplay::ShowsProgress() const {
     return showsProgress_;
 }

@@ -50,8 +50,6 @@ class frmDisplay : public SurfaceForm {
     void StopPlot();
     // Whether the last plot that ended was stopped before its end.
     bool LastPlotStopped() const { return lastStopped_; }
-    // The share of the running plot's columns done, from 0 to 1.
-    double PlotShare() const;
     // Whether the progress bar is on the screen.
     bool ShowsProgress() const;
 

@@ -86,11 +86,6 @@ QImage ImageSurface::ClientPicture() const {
     return shown_.copy(QRect(QPoint(0, 0), client_));
 }
 
-QSize ImageSurface::ClientSize() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return client_;
-}
-
 Colour ImageSurface::ForeColor() const {
     std::lock_guard<std::mutex> guard(lock_);
     return foreground_;

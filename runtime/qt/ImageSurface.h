@@ -46,7 +46,6 @@ class ImageSurface : public DrawingSurface, public PixelTarget {
     const QImage& Shown() const { return shown_; }
     // The shown picture of the client area alone.
     QImage ClientPicture() const;
-    QSize ClientSize() const;
     Colour ForeColor() const;
     Colour BackColor() const;
     PixelMapping Mapping() const;
