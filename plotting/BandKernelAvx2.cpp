@@ -90,6 +90,23 @@ struct Avx2 {
         v = _mm256_blendv_pd(v, _mm256_set1_pd(value), which);
     }
 
+    static I CloserThan(F ar, F br, F ai, F bi, float limit) {
+        const F magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const F apart = _mm_add_ps(_mm_and_ps(_mm_sub_ps(ar, br), magnitude),
+                                   _mm_and_ps(_mm_sub_ps(ai, bi), magnitude));
+        return _mm_castps_si128(_mm_cmplt_ps(apart, _mm_set1_ps(limit)));
+    }
+    // Double arithmetic on the lanes, for the trap test; comparisons give
+    // a bit per lane and are false where either side is NaN.
+    static X Widen(F v) { return _mm256_cvtps_pd(v); }
+    static X AddX(X a, X b) { return _mm256_add_pd(a, b); }
+    static X SubX(X a, X b) { return _mm256_sub_pd(a, b); }
+    static X MulX(X a, X b) { return _mm256_mul_pd(a, b); }
+    static X DivX(X a, X b) { return _mm256_div_pd(a, b); }
+    static X SqrtX(X v) { return _mm256_sqrt_pd(v); }
+    static int LessBits(X a, X b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)); }
+    static int LessEqBits(X a, X b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ)); }
+
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
     // formed there and rounded to the nearest Single (the program never
     // changes the rounding mode). Doubling a Single is exact, and so is the
@@ -108,6 +125,9 @@ struct Avx2 {
 
 }  // namespace quarvel
 
+#include "plotting/OrbitTrapLanes.h"
+
+// The kernel, which uses the trap test above.
 #include "plotting/BandKernelLanes.h"
 
 namespace quarvel {

@@ -8,17 +8,19 @@
 //
 // V provides the lane count, the types F (Singles), I (32-bit integers and
 // masks, as many lanes as F) and X (the same lanes as doubles), and
-// Update: the two bracketed updates of z from a, b, zr, zi, x and y.
+// Update: the two bracketed updates of z from a, b, zr, zi, x and y; and
+// for the trap test (OrbitTrapLanes.h, included before this) arithmetic
+// on X and CloserThan.
 
 namespace quarvel::lanes {
 
 // Limits from which points are checked every 8 passes rather than every 4.
 inline constexpr int kLongLimit = 256;
 // How often the repeat test runs, in passes: often while a band has found
-// at least one repeating point per kPassesPerRepeatFound passes run, rarely
-// otherwise. Run often it costs several per cent of the passes and finds each
-// cycle a few tens of passes sooner: that pays inside the set, not on the
-// boundary, where nearly every point escapes in the end.
+// at least one repeating (or trapped) point per kPassesPerRepeatFound
+// passes run, rarely otherwise. Run often it costs several per cent of the
+// passes and finds each cycle a few tens of passes sooner: that pays inside
+// the set, not on the boundary, where nearly every point escapes in the end.
 inline constexpr int kDetectEvery = 16;
 inline constexpr int kDetectEveryRarely = 256;
 inline constexpr unsigned long long kPassesPerRepeatFound = 16384;
@@ -196,16 +198,29 @@ template <class V, int kPasses, bool Detect>
 // previous test; those whose count has reached the mark keep their current
 // state and double the mark. The previous test's state finds a cycle whose
 // length divides kDetectEvery (the common short ones) as soon as the orbit
-// is on it, without waiting for the next doubling.
-template <class V, int kPasses>
+// is on it, without waiting for the next doubling. With kTrap, lanes whose
+// orbit the trap test holds end too (OrbitTrapLanes.h): inside the main
+// cardioid and the period-2 bulb that is often hundreds of passes before
+// the orbit repeats.
+template <class V, int kPasses, bool kTrap>
 inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
     using I = typename V::I;
     const I sameKept = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
     const I sameLast = V::And(V::EqualBits(g.zr, g.lastZr), V::EqualBits(g.zi, g.lastZi));
     const I same = V::Or(sameKept, sameLast);
+    int ended = V::MoveMask(same);
+    const int live = ~V::MoveMask(escaped) & g.occupied;
+    if constexpr (kTrap) {
+        // Only an orbit that has nearly settled can be held, and the test is
+        // costly: it runs where some lane has moved little since the last.
+        const int settling = V::MoveMask(V::CloserThan(g.zr, g.lastZr, g.zi, g.lastZi, kSettling));
+        if (settling & live) {
+            ended |= Trapped<V>(g.zr, g.zi, g.x, g.y, settling & live);
+        }
+    }
     g.lastZr = g.zr;
     g.lastZi = g.zi;
-    const int cycled = V::MoveMask(V::AndNot(escaped, same)) & g.occupied;
+    const int cycled = ended & live;
     const I keep = V::AndNot(V::Or(V::GreaterI(g.keepAt, g.n), escaped), V::SetI(-1));
     g.keptZr = V::SelectF(keep, g.zr, g.keptZr);
     g.keptZi = V::SelectF(keep, g.zi, g.keptZi);
@@ -229,7 +244,10 @@ inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
 // states double, every cycle is found: one of length p as soon as a kept
 // state lies on it and the gap exceeds the test interval times p. A match
 // gives the outcome N whenever it is seen, so the test interval changes
-// only the work, never an outcome.
+// only the work, never an outcome. While points are found often, the test
+// also tries settling orbits for a trap, which likewise proves the outcome
+// N; seldom found, the trap is not tried, and a band on the boundary pays
+// for no more than the repeat test.
 template <class V, int kGroups, int kPasses, bool Detect>
 BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::atomic<bool>* stop) {
     using F = typename V::F;
@@ -274,9 +292,10 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             groups[i].zr = zr[i];
             groups[i].zi = zi[i];
         }
-        // The groups checked, and with kTest also tested for repeats; a
-        // check without the test runs just what a kernel without it runs.
-        auto checkGroups = [&]<bool kTest>() {
+        // The groups checked, and with kTest also tested for repeats (with
+        // kTrap for traps too); a check without the test runs just what a
+        // kernel without it runs.
+        auto checkGroups = [&]<bool kTest, bool kTrap>() {
             int occupied = 0;
             for (int i = 0; i < kGroups; ++i) {
                 auto& g = groups[i];
@@ -285,7 +304,7 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
                 const int escaped = V::MoveMask(escapedMask);
                 int cycled = 0;
                 if constexpr (kTest) {
-                    cycled = TestRepeats(g, escapedMask);
+                    cycled = TestRepeats<V, kPasses, kTrap>(g, escapedMask);
                 }
                 const int limited = V::MoveMask(V::GreaterI(g.n, below));
                 const int done = g.occupied & (escaped | cycled | limited);
@@ -304,15 +323,17 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
         // Whether this check tests changes only when points end, seldom,
         // so the processor foresees it.
         bool detectNow = false;
+        bool often = false;
         if constexpr (Detect) {
             if (++checks == kChecksPerRareDetect) {
                 checks = 0;
             }
-            const bool often = repeatsFound * kPassesPerRepeatFound >= passes;
+            often = repeatsFound * kPassesPerRepeatFound >= passes;
             detectNow = often ? checks % kChecksPerDetect == 0 : checks == 0;
         }
-        const int occupied = detectNow ? checkGroups.template operator()<true>()
-                                       : checkGroups.template operator()<false>();
+        const int occupied = !detectNow ? checkGroups.template operator()<false, false>()
+                             : often    ? checkGroups.template operator()<true, true>()
+                                        : checkGroups.template operator()<true, false>();
         if (!occupied) {
             return {passes, false};
         }

@@ -1,10 +1,12 @@
 // The portable kernel: one point at a time, the reference arithmetic
 // without its error checks (the band's bounds rule the errors out).
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "plotting/BandKernel.h"
 #include "plotting/BandQueue.h"
+#include "plotting/OrbitTrapOneLane.h"
 
 namespace quarvel {
 
@@ -19,6 +21,9 @@ Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
     std::uint32_t keptZr = 0;
     std::uint32_t keptZi = 0;
     int keepAt = 1;
+    // The state at the last trap test.
+    Single lastZr = 0;
+    Single lastZi = 0;
     int n = 0;
     while (n < N) {
         // The squares of Singles are exact in double, so rounding them (and
@@ -45,6 +50,16 @@ Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
                 keptZr = bitsZr;
                 keptZi = bitsZi;
                 keepAt *= 2;
+            }
+            // As in the vector kernels: a settling orbit is tried for a trap.
+            if (n % lanes::kTrapEvery == 0) {
+                if (std::fabs(zr - lastZr) + std::fabs(zi - lastZi) < lanes::kSettling &&
+                    lanes::TrappedOneLane(zr, zi, x, y)) {
+                    passes += static_cast<std::uint64_t>(n);
+                    return static_cast<Integer>(N);
+                }
+                lastZr = zr;
+                lastZi = zi;
             }
         }
     }

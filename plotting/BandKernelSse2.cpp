@@ -87,6 +87,29 @@ struct Sse2 {
         }
     }
 
+    static I CloserThan(F ar, F br, F ai, F bi, float limit) {
+        const F magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const F apart = _mm_add_ps(_mm_and_ps(_mm_sub_ps(ar, br), magnitude),
+                                   _mm_and_ps(_mm_sub_ps(ai, bi), magnitude));
+        return _mm_castps_si128(_mm_cmplt_ps(apart, _mm_set1_ps(limit)));
+    }
+    // Double arithmetic on the lanes, for the trap test; comparisons give
+    // a bit per lane and are false where either side is NaN.
+    static X Widen(F v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(High(v))}; }
+    static X AddX(X a, X b) { return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)}; }
+    static X SubX(X a, X b) { return {_mm_sub_pd(a.low, b.low), _mm_sub_pd(a.high, b.high)}; }
+    static X MulX(X a, X b) { return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)}; }
+    static X DivX(X a, X b) { return {_mm_div_pd(a.low, b.low), _mm_div_pd(a.high, b.high)}; }
+    static X SqrtX(X v) { return {_mm_sqrt_pd(v.low), _mm_sqrt_pd(v.high)}; }
+    static int LessBits(X a, X b) {
+        return _mm_movemask_pd(_mm_cmplt_pd(a.low, b.low)) |
+               (_mm_movemask_pd(_mm_cmplt_pd(a.high, b.high)) << 2);
+    }
+    static int LessEqBits(X a, X b) {
+        return _mm_movemask_pd(_mm_cmple_pd(a.low, b.low)) |
+               (_mm_movemask_pd(_mm_cmple_pd(a.high, b.high)) << 2);
+    }
+
     // zr <- [a - b + x] and zi <- [2 * zr * zi + y]: widened to double,
     // formed there and rounded to the nearest Single (the program never
     // changes the rounding mode). Doubling a Single is exact, and so is the
@@ -108,6 +131,9 @@ struct Sse2 {
 
 }  // namespace quarvel
 
+#include "plotting/OrbitTrapLanes.h"
+
+// The kernel, which uses the trap test above.
 #include "plotting/BandKernelLanes.h"
 
 namespace quarvel {

@@ -60,6 +60,16 @@ const Case kRegions[] = {
     {"wholly outside", 0.5f, 1.0f, 0.5f, 1.0f, "300", "20", true},
     {"N = 32767, tiny steps", -1.5f, 1.5f, -1.5f, 1.5f, "32767", "4", true},
     {"period-2 bulb", -1.05f, -0.95f, -0.05f, 0.05f, "3000", "8", true},
+    // Across the edges where an orbit is only just held by a trap: the
+    // main cardioid's (at a generic angle and at its cusp), the period-2
+    // bulb's, and where the two meet. Points just outside escape late.
+    {"across the main cardioid's edge", 0.365f, 0.385f, 0.185f, 0.2f, "32767", "12", true},
+    {"across the cardioid's cusp", 0.24f, 0.26f, -0.01f, 0.01f, "32767", "12", true},
+    {"where the cardioid meets the bulb", -0.76f, -0.74f, -0.01f, 0.01f, "32767", "12", true},
+    {"across the period-2 bulb's edge", -1.26f, -1.24f, -0.01f, 0.01f, "32767", "12", true},
+    // Inside the cardioid near its edge, where orbits reach a repeating
+    // state only after about 1600 passes.
+    {"near the cardioid's edge, inside", 0.369f, 0.3698f, 0.1933f, 0.1941f, "3000", "10", true},
 };
 
 // The region with the default step count, plotted once more on the
@@ -164,6 +174,7 @@ class tst_fastpath : public QObject {
     void sameCallsAsPlain();
     void surfaceErrorStopsAtTheSamePoint_data();
     void surfaceErrorStopsAtTheSamePoint();
+    void repeatTestSavesPasses_data();
     void repeatTestSavesPasses();
 };
 
@@ -272,45 +283,63 @@ void tst_fastpath::surfaceErrorStopsAtTheSamePoint() {
              FirstDifference(expected.calls, actual.calls).constData());
 }
 
-// The repeat test ends points early that never escape: on a region inside
-// the main cardioid almost every pass is spared, and none is on one wholly
-// outside the set (no orbit there repeats before it escapes).
-void tst_fastpath::repeatTestSavesPasses() {
+// The repeat and trap tests end points early that never escape: inside the
+// main cardioid almost every pass is spared; near its edge, where orbits
+// reach a repeating state only after about 1600 passes, the trap still
+// spares most; and none is spared wholly outside the set (no orbit there
+// repeats or settles before it escapes).
+void tst_fastpath::repeatTestSavesPasses_data() {
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("path");
+    QTest::addColumn<int>("saving");  // the least factor, 0 for none at all
     for (PlotPath path : BandPaths()) {
-        for (const char* name : {"inside the main cardioid", "wholly outside"}) {
-            const Case* region = nullptr;
-            for (const Case& r : kRegions) {
-                if (std::string(r.name) == name) {
-                    region = &r;
-                }
-            }
-            QVERIFY(region);
-            PlotOptions with;
-            with.path = path;
-            PlotOptions without = with;
-            without.detectCycles = false;
-            const Plot on = Run(*region, with);
-            const Plot off = Run(*region, without);
-            QVERIFY(on.calls == off.calls);
-            const auto foreColor =
-                std::count_if(on.calls.begin(), on.calls.end(), [](const SurfaceCall& call) {
-                    return call.kind == SurfaceCall::Kind::PSetForeColor;
-                });
-            if (std::string(name) == "wholly outside") {
-                QCOMPARE(foreColor, 0);  // every point escapes
-                QCOMPARE(on.stats.passes, off.stats.passes);
-            } else {
-                // No point escapes (and none lies in the disc).
-                QCOMPARE(static_cast<std::size_t>(foreColor) * 2,
-                         off.calls.size() -
-                             static_cast<std::size_t>(std::count_if(
-                                 off.calls.begin(), off.calls.end(), [](const SurfaceCall& call) {
-                                     return call.kind != SurfaceCall::Kind::PSetColour &&
-                                            call.kind != SurfaceCall::Kind::PSetForeColor;
-                                 })));
-                QVERIFY2(on.stats.passes * 10 < off.stats.passes, PlotPathName(path));
-            }
+        for (const auto& [name, saving] :
+             {std::pair{"inside the main cardioid", 10},
+              std::pair{"near the cardioid's edge, inside", 3}, std::pair{"wholly outside", 0}}) {
+            QTest::addRow("%s | %s", name, PlotPathName(path))
+                << QString(name) << static_cast<int>(path) << saving;
         }
+    }
+}
+
+void tst_fastpath::repeatTestSavesPasses() {
+    QFETCH(QString, region);
+    QFETCH(int, path);
+    QFETCH(int, saving);
+    const Case* found = nullptr;
+    for (const Case& r : kRegions) {
+        if (region == r.name) {
+            found = &r;
+        }
+    }
+    QVERIFY(found);
+    PlotOptions with;
+    with.path = static_cast<PlotPath>(path);
+    PlotOptions without = with;
+    without.detectCycles = false;
+    const Plot on = Run(*found, with);
+    const Plot off = Run(*found, without);
+    QVERIFY(on.calls == off.calls);
+    const auto count = [&](auto which) {
+        return static_cast<std::size_t>(std::count_if(off.calls.begin(), off.calls.end(), which));
+    };
+    const std::size_t foreColor = count(
+        [](const SurfaceCall& call) { return call.kind == SurfaceCall::Kind::PSetForeColor; });
+    const std::size_t paints = count([](const SurfaceCall& call) {
+        return call.kind == SurfaceCall::Kind::PSetColour ||
+               call.kind == SurfaceCall::Kind::PSetForeColor;
+    });
+    if (saving == 0) {
+        QCOMPARE(foreColor, std::size_t{0});  // every point escapes
+        QCOMPARE(on.stats.passes, off.stats.passes);
+    } else {
+        // No point escapes (and none lies in the disc): each is painted
+        // twice.
+        QCOMPARE(foreColor * 2, paints);
+        QVERIFY2(on.stats.passes * static_cast<unsigned long long>(saving) < off.stats.passes,
+                 qPrintable(QString("%1 passes with the tests, %2 without")
+                                .arg(on.stats.passes)
+                                .arg(off.stats.passes)));
     }
 }
 
