@@ -44,6 +44,9 @@ using bench::Fields;
 const Case kHeavy = {"heavy N=2000 S=2000", -0.75f, -0.73f, 0.1f, 0.12f, 2000, 2000};
 const Case kBoundary = {"boundary N=2000 S=500", -0.75f, -0.73f, 0.1f, 0.12f, 2000, 500};
 const Case kDefaultsRegion = {"defaults region N=1000 S=500", -1.5f, 1.5f, -1.5f, 1.5f, 1000, 500};
+// The neck between the cardioid and the period-2 bulb: orbits there settle
+// slowly but no trap holds them, the repeat test's worst case.
+const Case kNeck = {"neck N=8000 S=100", -0.751f, -0.749f, 0.0f, 0.002f, 8000, 100};
 
 // Points per band, as the plotter cuts them.
 constexpr int kPointsPerBand = 4096;
@@ -207,12 +210,13 @@ int main(int argc, char** argv) {
     const Grid heavy = MakeGrid(kHeavy);
     const Grid boundary = MakeGrid(kBoundary);
     const Grid defaults = MakeGrid(kDefaultsRegion);
+    const Grid neck = MakeGrid(kNeck);
     std::vector<Integer> outcomes(heavy.Points());
     const std::atomic<bool> neverSet{false};
 
     // The yardstick must agree with the kernel point for point (there are
     // no disc points in these regions), with and without the repeat test.
-    for (const Grid* g : {&heavy, &boundary, &defaults}) {
+    for (const Grid* g : {&heavy, &boundary, &defaults, &neck}) {
         std::vector<Integer> ours(g->Points());
         std::vector<Integer> theirs(g->Points());
         RunReference(*g, all, theirs.data());
@@ -271,10 +275,12 @@ int main(int argc, char** argv) {
     struct Paired {
         std::string name;
         const Grid* grid;
+        const char* label;
     };
-    const std::vector<Paired> paired = {{"paired/heavy/1t", &heavy},
-                                        {"paired/boundary/1t", &boundary},
-                                        {"paired/defaults/1t", &defaults}};
+    const std::vector<Paired> paired = {{"paired/heavy/1t", &heavy, kHeavy.name},
+                                        {"paired/boundary/1t", &boundary, kBoundary.name},
+                                        {"paired/neck/1t", &neck, kNeck.name},
+                                        {"paired/defaults/1t", &defaults, kDefaultsRegion.name}};
 
     // In turns, so that a change in the machine's load falls on every
     // entry alike; the best of the turns counts.
@@ -387,10 +393,7 @@ int main(int argc, char** argv) {
         }
         std::vector<double> turns = found->second;
         std::sort(turns.begin(), turns.end());
-        const std::string label = p.grid == &heavy      ? kHeavy.name
-                                  : p.grid == &boundary ? kBoundary.name
-                                                        : kDefaultsRegion.name;
-        std::printf("%-30s %8.3f %8.3f %8.3f %6zu\n", label.c_str(), turns.front(),
+        std::printf("%-30s %8.3f %8.3f %8.3f %6zu\n", p.label, turns.front(),
                     turns[turns.size() / 2], turns.back(), turns.size());
     }
     return 0;

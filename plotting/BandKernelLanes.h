@@ -203,7 +203,7 @@ template <class V, int kPasses, bool Detect>
 // cardioid and the period-2 bulb that is often hundreds of passes before
 // the orbit repeats.
 template <class V, int kPasses, bool kTrap>
-inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
+inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped, int N, long long& trapCredit) {
     using I = typename V::I;
     const I sameKept = V::And(V::EqualBits(g.zr, g.keptZr), V::EqualBits(g.zi, g.keptZi));
     const I sameLast = V::And(V::EqualBits(g.zr, g.lastZr), V::EqualBits(g.zi, g.lastZi));
@@ -215,7 +215,16 @@ inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped) {
         // costly: it runs where some lane has moved little since the last.
         const int settling = V::MoveMask(V::CloserThan(g.zr, g.lastZr, g.zi, g.lastZi, kSettling));
         if (settling & live) {
-            ended |= Trapped<V>(g.zr, g.zi, g.x, g.y, settling & live);
+            trapCredit -= kTrapTryCost;
+            const int held = Trapped<V>(g.zr, g.zi, g.x, g.y, settling & live) & live & ~ended;
+            if (held) {
+                alignas(64) int count[V::kLanes];
+                V::StoreI(count, g.n);
+                for (int left = held; left != 0; left &= left - 1) {
+                    trapCredit += N - count[__builtin_ctz(static_cast<unsigned>(left))];
+                }
+                ended |= held;
+            }
         }
     }
     g.lastZr = g.zr;
@@ -260,6 +269,7 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
     constexpr int kChecksPerRareDetect = kDetectEveryRarely / kPasses;
     int checks = 0;
     unsigned long long repeatsFound = 0;
+    long long trapCredit = kTrapCreditAtStart;
     int untilPoll = kChecksPerStopPoll;
 
     Group<V, kPasses> groups[kGroups];
@@ -304,7 +314,7 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
                 const int escaped = V::MoveMask(escapedMask);
                 int cycled = 0;
                 if constexpr (kTest) {
-                    cycled = TestRepeats<V, kPasses, kTrap>(g, escapedMask);
+                    cycled = TestRepeats<V, kPasses, kTrap>(g, escapedMask, N, trapCredit);
                 }
                 const int limited = V::MoveMask(V::GreaterI(g.n, below));
                 const int done = g.occupied & (escaped | cycled | limited);
@@ -332,8 +342,9 @@ BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::ato
             detectNow = often ? checks % kChecksPerDetect == 0 : checks == 0;
         }
         const int occupied = !detectNow ? checkGroups.template operator()<false, false>()
-                             : often    ? checkGroups.template operator()<true, true>()
-                                        : checkGroups.template operator()<true, false>();
+                             : often && trapCredit > 0
+                                 ? checkGroups.template operator()<true, true>()
+                                 : checkGroups.template operator()<true, false>();
         if (!occupied) {
             return {passes, false};
         }

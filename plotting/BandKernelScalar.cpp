@@ -14,7 +14,7 @@ namespace {
 
 // The iteration count of one point, and the passes it ran to know it.
 template <bool Detect>
-Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
+Integer IterateOne(double x, double y, int N, std::uint64_t& passes, long long& trapCredit) {
     Single zr = 0;
     Single zi = 0;
     // The state kept for the repeat test: z after 1, 2, 4, 8 ... passes.
@@ -53,10 +53,14 @@ Integer IterateOne(double x, double y, int N, std::uint64_t& passes) {
             }
             // As in the vector kernels: a settling orbit is tried for a trap.
             if (n % lanes::kTrapEvery == 0) {
-                if (std::fabs(zr - lastZr) + std::fabs(zi - lastZi) < lanes::kSettling &&
-                    lanes::TrappedOneLane(zr, zi, x, y)) {
-                    passes += static_cast<std::uint64_t>(n);
-                    return static_cast<Integer>(N);
+                if (trapCredit > 0 &&
+                    std::fabs(zr - lastZr) + std::fabs(zi - lastZi) < lanes::kSettling) {
+                    trapCredit -= lanes::kTrapTryCost;
+                    if (lanes::TrappedOneLane(zr, zi, x, y)) {
+                        trapCredit += N - n;
+                        passes += static_cast<std::uint64_t>(n);
+                        return static_cast<Integer>(N);
+                    }
                 }
                 lastZr = zr;
                 lastZi = zi;
@@ -78,8 +82,9 @@ BandWork IterateAll(const BandInput& band, Integer* outcomes) {
     double x = 0;
     double y = 0;
     std::uint64_t pollAt = kPassesPerStopPoll;
+    long long trapCredit = lanes::kTrapCreditAtStart;
     while (queue.Next(point, x, y)) {
-        outcomes[point] = IterateOne<Detect>(x, y, band.N, work.passes);
+        outcomes[point] = IterateOne<Detect>(x, y, band.N, work.passes, trapCredit);
         if (band.stop != nullptr && work.passes >= pollAt) {
             pollAt = work.passes + kPassesPerStopPoll;
             if (band.stop->load(std::memory_order_relaxed)) {

@@ -37,6 +37,15 @@ inline constexpr double kTrapReach = 1.9;
 // passes before (the vector kernels try where they test for repeats often).
 inline constexpr float kSettling = 1.0f / 512;
 inline constexpr int kTrapEvery = 16;
+// Near a parabolic point (a cusp, the neck between the cardioid and a bulb)
+// orbits settle but are never held, and trying them every kTrapEvery passes
+// would cost more than the passes themselves. A band keeps a credit, in
+// passes: each try costs kTrapTryCost (about what it takes of a group's
+// time), each orbit held earns the passes it had left before N, and the
+// band stops trying once the credit is spent. It starts with
+// kTrapCreditAtStart, enough for 64 tries.
+inline constexpr long long kTrapTryCost = 64;
+inline constexpr long long kTrapCreditAtStart = 64 * kTrapTryCost;
 
 template <class V>
 struct Complex {

@@ -36,16 +36,19 @@ class Display:
         # Servers started at the same moment can race for one display
         # number (each takes the other's socket for a stale one): the
         # tests start theirs one at a time, each until it answers.
+        # The window manager starts under the same lock, and a display whose
+        # window manager cannot reach it is made anew.
         with open(os.path.join("/tmp", "quarvel-e2e-xvfb.lock"), "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             for attempt in range(3):
-                if self._start_xvfb(logdir, attempt):
+                if self._start_xvfb(logdir, attempt) and (
+                        window_manager != "openbox" or self._start_openbox(attempt)):
                     break
+                self.close()
+                self.processes = []
             else:
-                raise Failure("Xvfb did not accept connections (see xvfb*.log)")
-        self.env.pop("QT_QPA_PLATFORM", None)
-        if window_manager == "openbox":
-            self._start_openbox()
+                raise Failure("no display with its window manager came up "
+                              "(see xvfb*.log, openbox*.log)")
 
     def _start_xvfb(self, logdir, attempt):
         read_end, write_end = os.pipe()
@@ -63,6 +66,7 @@ class Display:
             raise Failure(f"Xvfb did not report a display (see {name})")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
         try:
             wait_until(f"Xvfb on {self.name} to accept connections",
                        lambda: subprocess.run(["xprop", "-root", "-display", self.name],
@@ -75,14 +79,19 @@ class Display:
             self.processes.remove(xvfb)
             return False
 
-    def _start_openbox(self):
-        log = open(os.path.join(self.logdir, "openbox.log"), "w")
+    def _start_openbox(self, attempt):
+        name = "openbox.log" if attempt == 0 else f"openbox-{attempt}.log"
+        log = open(os.path.join(self.logdir, name), "w")
         self.processes.append(subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log))
         # Running once it owns the root window's supporting-WM property.
-        wait_until("openbox to manage the screen",
-                   lambda: "window id" in self.run(
-                       ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 10)
+        try:
+            wait_until("openbox to manage the screen",
+                       lambda: "window id" in self.run(
+                           ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 10)
+            return True
+        except Failure:
+            return False
 
     def close(self):
         for process in reversed(self.processes):
