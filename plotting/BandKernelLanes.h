@@ -255,8 +255,9 @@ inline int TestRepeats(Group<V, kPasses>& g, typename V::I escaped, int N, long 
 // gives the outcome N whenever it is seen, so the test interval changes
 // only the work, never an outcome. While points are found often, the test
 // also tries settling orbits for a trap, which likewise proves the outcome
-// N; seldom found, the trap is not tried, and a band on the boundary pays
-// for no more than the repeat test.
+// N, as long as the band's trap credit lasts (OrbitTrapLanes.h); seldom
+// found, the trap is not tried, and a band on the boundary pays for no more
+// than the repeat test.
 template <class V, int kGroups, int kPasses, bool Detect>
 BandWork IterateLanes(BandQueue& queue, int N, Integer* outcomes, const std::atomic<bool>* stop) {
     using F = typename V::F;
