@@ -51,7 +51,8 @@ Integer IterateOne(double x, double y, int N, std::uint64_t& passes, long long& 
                 keptZi = bitsZi;
                 keepAt *= 2;
             }
-            // As in the vector kernels: a settling orbit is tried for a trap.
+            // A settling orbit is tried for a trap while the band's credit
+            // lasts (the vector kernels try only while repeats are found often).
             if (n % lanes::kTrapEvery == 0) {
                 if (trapCredit > 0 &&
                     std::fabs(zr - lastZr) + std::fabs(zi - lastZi) < lanes::kSettling) {
