@@ -51,48 +51,6 @@ std::optional<std::int32_t> DeepLimitFromText(const std::string& text) {
     return static_cast<std::int32_t>(*limit);
 }
 
-DeepSceneEntries WriteDeepScene(const DeepScene& scene) {
-    return {{"Engine", "deep"},
-            {"Centre", Concat({scene.centreRe, " ", scene.centreIm})},
-            {"Extent", scene.extent},
-            {"Iterations", std::to_string(scene.limit)},
-            {"Size", Concat({std::to_string(scene.width), "x", std::to_string(scene.height)})}};
-}
-
-std::optional<DeepScene> ReadDeepScene(const DeepSceneEntries& entries) {
-    auto entry = [&](const char* key) -> const std::string* {
-        const auto found = entries.find(key);
-        return found == entries.end() ? nullptr : &found->second;
-    };
-    const std::string* engine = entry("Engine");
-    const std::string* centre = entry("Centre");
-    const std::string* extent = entry("Extent");
-    const std::string* iterations = entry("Iterations");
-    const std::string* size = entry("Size");
-    if (!engine || *engine != "deep" || !centre || !extent || !iterations || !size) {
-        return std::nullopt;
-    }
-    const std::size_t blank = centre->find(' ');
-    const std::size_t x = size->find('x');
-    if (blank == std::string::npos || x == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto limit = DeepLimitFromText(*iterations);
-    const auto width = WholeNumber(size->substr(0, x), 1 << 30);
-    const auto height = WholeNumber(size->substr(x + 1), 1 << 30);
-    if (!limit || !width || !height) {
-        return std::nullopt;
-    }
-    DeepScene scene{centre->substr(0, blank), centre->substr(blank + 1), *extent,
-                    static_cast<int>(*width), static_cast<int>(*height),
-                    static_cast<std::int32_t>(*limit)};
-    if (!IsDecimalText(scene.centreRe) || !IsDecimalText(scene.centreIm) ||
-        !IsDecimalText(scene.extent)) {
-        return std::nullopt;
-    }
-    return scene;
-}
-
 mpfr_prec_t BitsFor(ExpReal spacing) {
     // spacing = m 2^e with 0.5 <= m < 1: -log2(spacing) <= -e + 1.
     const std::int64_t bits = -spacing.e + 1 + 64;

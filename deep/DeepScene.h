@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,14 +23,6 @@ struct DeepScene {
     int height = 0;
     std::int32_t limit = 0;
 };
-
-// The written form of a deep scene, as a picture file keeps it: "Engine"
-// "deep", "Centre" "RE IM", "Extent", "Iterations" and "Size" ("WxH").
-using DeepSceneEntries = std::map<std::string, std::string>;
-DeepSceneEntries WriteDeepScene(const DeepScene& scene);
-// The scene read back, or nothing when an entry is missing or unreadable
-// (the scene's own checks are ParseDeepScene's).
-std::optional<DeepScene> ReadDeepScene(const DeepSceneEntries& entries);
 
 // A limit written as decimal digits only, "1" to "2147483647", or nothing.
 std::optional<std::int32_t> DeepLimitFromText(const std::string& text);

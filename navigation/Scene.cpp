@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "deep/DeepScene.h"
+#include "deep/MpReal.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"
@@ -95,9 +97,14 @@ std::optional<Region> RegionFromText(std::string_view text) {
 }
 
 std::string RenderCommandLine(const Scene& scene, std::string_view out) {
-    std::string line = Concat({"quarvel --render ", out, " --region ", RegionToText(scene.region),
-                               " --steps ", std::to_string(scene.steps), " --iterations ",
-                               std::to_string(scene.iterations)});
+    std::string line =
+        scene.deep
+            ? Concat({"quarvel --render ", out, " --deep --centre ", scene.deep->centreRe, " ",
+                      scene.deep->centreIm, " --extent ", scene.deep->extent, " --iterations ",
+                      std::to_string(scene.deepIterations)})
+            : Concat({"quarvel --render ", out, " --region ", RegionToText(scene.region),
+                      " --steps ", std::to_string(scene.steps), " --iterations ",
+                      std::to_string(scene.iterations)});
     if (scene.client.width > 0 && scene.client.height > 0) {
         line += " --size " + SizeToText(scene.client);
     }
@@ -106,9 +113,16 @@ std::string RenderCommandLine(const Scene& scene, std::string_view out) {
 
 SceneEntries WriteScene(const Scene& scene) {
     SceneEntries entries;
-    entries["Region"] = RegionToText(scene.region);
-    entries["Steps"] = std::to_string(scene.steps);
-    entries["Iterations"] = std::to_string(scene.iterations);
+    if (scene.deep) {
+        entries["Engine"] = "deep";
+        entries["Centre"] = Concat({scene.deep->centreRe, " ", scene.deep->centreIm});
+        entries["Extent"] = scene.deep->extent;
+        entries["Iterations"] = std::to_string(scene.deepIterations);
+    } else {
+        entries["Region"] = RegionToText(scene.region);
+        entries["Steps"] = std::to_string(scene.steps);
+        entries["Iterations"] = std::to_string(scene.iterations);
+    }
     if (scene.client.width > 0 && scene.client.height > 0) {
         entries["Size"] = SizeToText(scene.client);
     }
@@ -132,6 +146,50 @@ SceneReading ReadScene(const SceneEntries& entries) {
     };
 
     Scene scene;
+    if (const auto size = text("Size")) {
+        const auto client = SizeFromText(*size);
+        if (!client) {
+            return unreadable("Size", *size, "a size such as 1280x1005");
+        }
+        scene.client = *client;
+    }
+    if (const auto engine = text("Engine")) {
+        if (*engine != "deep") {
+            return unreadable("Engine", *engine, "\"deep\"");
+        }
+        const auto centre = text("Centre");
+        if (!centre) {
+            return missing("Centre");
+        }
+        const std::vector<std::string_view> words = Words(*centre);
+        if (words.size() != 2 || !deep::IsDecimalText(words[0]) ||
+            !deep::IsDecimalText(words[1])) {
+            return unreadable("Centre", *centre, "two decimal numbers");
+        }
+        const auto extent = text("Extent");
+        if (!extent) {
+            return missing("Extent");
+        }
+        const auto iterations = text("Iterations");
+        if (!iterations) {
+            return missing("Iterations");
+        }
+        const auto limit = deep::DeepLimitFromText(std::string(*iterations));
+        if (!limit) {
+            return unreadable("Iterations", *iterations, "a whole number from 1 to 2147483647");
+        }
+        scene.deep = DeepPlace{std::string(words[0]), std::string(words[1]), std::string(*extent)};
+        scene.deepIterations = *limit;
+        // The deep engine's own checks, so that a bookmark it would refuse
+        // is refused as it is opened.
+        try {
+            deep::ParseDeepScene({scene.deep->centreRe, scene.deep->centreIm, scene.deep->extent,
+                                  1, 1, scene.deepIterations});
+        } catch (const deep::DeepSceneError& error) {
+            return {std::nullopt, Concat({"its view cannot be drawn: ", error.what()})};
+        }
+        return {scene, {}};
+    }
     const auto region = text("Region");
     if (!region) {
         return missing("Region");
@@ -152,13 +210,6 @@ SceneReading ReadScene(const SceneEntries& entries) {
             return unreadable(key, *value, "a whole number from -32768 to 32767");
         }
         *target = *number;
-    }
-    if (const auto size = text("Size")) {
-        const auto client = SizeFromText(*size);
-        if (!client) {
-            return unreadable("Size", *size, "a size such as 1280x1005");
-        }
-        scene.client = *client;
     }
     return {scene, {}};
 }

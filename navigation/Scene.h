@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,14 +30,15 @@ struct DeepPlace {
 // What reproduces a picture: the region the Single engine plots, the step
 // count and iteration limit it is plotted with, and the size of the client
 // area it is drawn on. Passed by value. With a deep place the picture is the
-// deep engine's, placed there (the region is then the typed one's last
-// Single view, for the way back).
+// deep engine's, placed there, with its own limit (the region is then the
+// last Single view, for the way back; steps and iterations are not its).
 struct Scene {
     Region region;
     Integer steps = 0;
     Integer iterations = 0;
     ClientSize client;
     std::optional<DeepPlace> deep = std::nullopt;
+    std::int32_t deepIterations = 0;  // 1 to 2147483647; 0 where unknown
     friend bool operator==(const Scene&, const Scene&) = default;
 };
 
@@ -48,18 +50,23 @@ std::optional<Region> RegionFromText(std::string_view text);
 // The command line that renders the scene into `out` without a window:
 // "quarvel --render OUT --region XL XH YL YH --steps S --iterations N
 // --size WxH" (the size left out when unknown), the region's values
-// written to read back to the same Singles.
+// written to read back to the same Singles; for a deep scene
+// "quarvel --render OUT --deep --centre RE IM --extent E --iterations N
+// --size WxH", the texts as they are kept.
 std::string RenderCommandLine(const Scene& scene, std::string_view out);
 
 // The written form of a scene: named text entries, as a picture file keeps
 // them. "Region", "Steps" and "Iterations" always; "Size" ("WxH") when the
-// client size is known (width and height above 0).
+// client size is known (width and height above 0). A deep scene has
+// "Engine" ("deep"), "Centre" ("RE IM"), "Extent" and "Iterations" in
+// place of the first three.
 using SceneEntries = std::map<std::string, std::string>;
 SceneEntries WriteScene(const Scene& scene);
 
 // A scene read back from its entries, or the problem, naming the entry that
-// is missing or unreadable. Entries it does not know are left alone; without
-// "Size" the client size is 0 x 0 (for the caller to take from the picture).
+// is missing or unreadable (for a deep scene, also a view the deep engine
+// refuses). Entries it does not know are left alone; without "Size" the
+// client size is 0 x 0 (for the caller to take from the picture).
 struct SceneReading {
     std::optional<Scene> scene;
     std::string problem;

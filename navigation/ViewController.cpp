@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "deep/DeepScene.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "navigation/DeepSteps.h"
 #include "navigation/ZoomRegion.h"
@@ -41,6 +42,10 @@ void ViewController::GoTo(const Region& region) {
     region_ = region;
     ClearAndPlot(std::nullopt, true);
     Drawn(StepKind::Other);
+}
+
+void ViewController::GoToDeep(const DeepPlace& place) {
+    TakeDeep(place, StepKind::Other);
 }
 
 void ViewController::PressCorner(Single x, Single y) {
@@ -235,7 +240,11 @@ Scene ViewController::CurrentScene() const {
             return 0;
         }
     };
-    return Scene{region_, whole(source_.steps), whole(source_.iterations), client_, deep_};
+    Scene scene{region_, whole(source_.steps), whole(source_.iterations), client_, deep_};
+    if (deep_) {
+        scene.deepIterations = deep::DeepLimitFromText(source_.iterations).value_or(0);
+    }
+    return scene;
 }
 
 void ViewController::PlotAgain() {

@@ -93,13 +93,16 @@ class ViewController : public QObject {
     // A saved scene's region (a bookmark; its steps and iterations are
     // the fields' business).
     void GoTo(const Region& region);
+    // A saved deep scene's place, in the deep engine (its limit is the
+    // fields' business too).
+    void GoToDeep(const DeepPlace& place);
 
     // --- The deep engine. Switches between the default engine and deep,
     // keeping the view on the screen: to deep its centre and width; back,
     // the deep view's corners rounded to Singles as a region. False (and
     // nothing changes) when there is no view to keep or the deep view is
-    // beyond what Singles can hold. Activation, Home and a bookmark go back
-    // to the default engine.
+    // beyond what Singles can hold. Activation, Home and a bookmark of the
+    // default engine go back to it.
     bool ToggleDeep();
     bool Deep() const { return deep_.has_value(); }
     const std::optional<DeepPlace>& DeepView() const { return deep_; }

@@ -140,7 +140,7 @@ constexpr std::array kOptions = {
            ApplyRender},
     Option{"--size", "", 1, "WxH", "the client area in pixels, 1 to 16384 each", ApplySize},
     Option{"--from", "", 1, "SAVED.png",
-           "a saved picture whose region, steps, iterations (and size) to render", ApplyFrom},
+           "a saved picture whose view (and size) to render again, either engine's", ApplyFrom},
     Option{"--region", "", 4, "XLOW XHIGH YLOW YHIGH", "the four region texts", ApplyRegion},
     Option{"--steps", "", 1, "S", "the Steps text", ApplySteps},
     Option{"--iterations", "", 1, "N", "the Iterations text (the limit, to 2147483647 with --deep)",
@@ -293,7 +293,7 @@ class Parser {
         if (Seen("--from")) {
             // The picture's own scene: texts beside it would contradict it.
             for (const std::string_view own :
-                 {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent", "--counts"}) {
+                 {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent"}) {
                 if (Seen(own)) {
                     Fail(Concat({own, " cannot be combined with --from"}));
                     return;

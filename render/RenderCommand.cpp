@@ -39,6 +39,15 @@ void RenderMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     qtHandler(type, context, message);
 }
 
+// What the file keeps of a deep render: its place, limit and size.
+PictureInfo InfoOfDeep(const RenderRequest& request, std::int32_t limit) {
+    Scene scene;
+    scene.deep = DeepPlace{request.centreRe, request.centreIm, request.extent};
+    scene.deepIterations = limit;
+    scene.client = {request.width, request.height};
+    return {WriteScene(scene)};
+}
+
 // The deep engine's render: the picture, the counts or both.
 int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     const std::optional<std::int32_t> limit =
@@ -69,7 +78,7 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
         try {
             const QString failure =
                 WritePicture(DeepPicture(counts, request.width, request.height, *limit),
-                             PictureInfo{deep::WriteDeepScene(scene)},
+                             InfoOfDeep(request, *limit),
                              QString::fromLocal8Bit(request.out.c_str()));
             if (!failure.isEmpty()) {
                 errors << failure.toLocal8Bit().constData() << '\n';
@@ -104,12 +113,20 @@ std::optional<std::string> TakeSavedScene(RenderRequest& request) {
         return Concat({"--from: \"", request.from, "\" holds no view to render: ", reading.problem});
     }
     const Scene& scene = *reading.scene;
-    request.texts.xLow.text = SingleToRoundTripText(scene.region.XLow);
-    request.texts.xHigh.text = SingleToRoundTripText(scene.region.XHigh);
-    request.texts.yLow.text = SingleToRoundTripText(scene.region.YLow);
-    request.texts.yHigh.text = SingleToRoundTripText(scene.region.YHigh);
-    request.texts.steps.text = std::to_string(scene.steps);
-    request.texts.iterations.text = std::to_string(scene.iterations);
+    if (scene.deep) {
+        request.deep = true;
+        request.centreRe = scene.deep->centreRe;
+        request.centreIm = scene.deep->centreIm;
+        request.extent = scene.deep->extent;
+        request.texts.iterations.text = std::to_string(scene.deepIterations);
+    } else {
+        request.texts.xLow.text = SingleToRoundTripText(scene.region.XLow);
+        request.texts.xHigh.text = SingleToRoundTripText(scene.region.XHigh);
+        request.texts.yLow.text = SingleToRoundTripText(scene.region.YLow);
+        request.texts.yHigh.text = SingleToRoundTripText(scene.region.YHigh);
+        request.texts.steps.text = std::to_string(scene.steps);
+        request.texts.iterations.text = std::to_string(scene.iterations);
+    }
     if (request.width == 0) {
         if (scene.client.width == 0) {
             return Concat({"--size WxH is needed: \"", request.from, "\" has no \"Size\" entry"});

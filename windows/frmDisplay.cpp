@@ -530,6 +530,11 @@ void frmDisplay::OpenPicture(const QString& path) {
         return;
     }
     frmQuarvel& fields = frmQuarvel::Instance();
+    if (scene->deep) {
+        fields.txtIterations->setText(QString::number(scene->deepIterations));
+        Dispatch([&] { controller_.GoToDeep(*scene->deep); });
+        return;
+    }
     fields.txtSteps->setText(QString::number(scene->steps));
     fields.txtIterations->setText(QString::number(scene->iterations));
     Dispatch([&] { controller_.GoTo(scene->region); });

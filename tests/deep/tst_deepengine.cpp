@@ -74,7 +74,6 @@ class tst_deepengine : public QObject {
     void lanesMatchTheOnePixelLoop();
     void stopEndsTheOrbitAndThePixels();
     void keptOrbitServesLaterViews();
-    void sceneEntriesRoundTrip();
     void coloursFollowTheDefaultRule();
     void countsFileHasTheNpyLayout();
 };
@@ -278,40 +277,6 @@ void tst_deepengine::keptOrbitServesLaterViews() {
     QVERIFY(!engine.Stats().orbitReused);
     QVERIFY(engine.Stats().orbitBytes > 0);
     QVERIFY(engine.Stats().tableBytes > 0);
-}
-
-// The scene as a picture's text entries and back, digits kept whole; what
-// is missing or unreadable gives no scene.
-void tst_deepengine::sceneEntriesRoundTrip() {
-    const auto& v = quarvel::deep::testing::kDeepViews[15];  // minibrot 1e-300
-    QCOMPARE(QString(v.name), QStringLiteral("minibrot 1e-300"));
-    const DeepScene scene{v.re, v.im, v.extent, 1280, 1005, 2147483647};
-    const DeepSceneEntries entries = WriteDeepScene(scene);
-    QCOMPARE(QString::fromStdString(entries.at("Engine")), QStringLiteral("deep"));
-    QCOMPARE(QString::fromStdString(entries.at("Size")), QStringLiteral("1280x1005"));
-    QCOMPARE(QString::fromStdString(entries.at("Iterations")), QStringLiteral("2147483647"));
-    const std::optional<DeepScene> back = ReadDeepScene(entries);
-    QVERIFY(back.has_value());
-    QCOMPARE(QString::fromStdString(back->centreRe), QString(v.re));
-    QCOMPARE(QString::fromStdString(back->centreIm), QString(v.im));
-    QCOMPARE(QString::fromStdString(back->extent), QString(v.extent));
-    QCOMPARE(back->width, 1280);
-    QCOMPARE(back->height, 1005);
-    QCOMPARE(back->limit, 2147483647);
-    for (const char* key : {"Engine", "Centre", "Extent", "Iterations", "Size"}) {
-        DeepSceneEntries missing = entries;
-        missing.erase(key);
-        QVERIFY2(!ReadDeepScene(missing), key);
-    }
-    DeepSceneEntries bad = entries;
-    bad["Iterations"] = "2147483648";
-    QVERIFY(!ReadDeepScene(bad));
-    bad = entries;
-    bad["Centre"] = "0,5 1";
-    QVERIFY(!ReadDeepScene(bad));
-    bad = entries;
-    bad["Engine"] = "single";
-    QVERIFY(!ReadDeepScene(bad));
 }
 
 void tst_deepengine::coloursFollowTheDefaultRule() {

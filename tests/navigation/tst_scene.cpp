@@ -42,6 +42,9 @@ class TestScene : public QObject {
     void readsBackBitForBit();
     void read_data();
     void read();
+    void deepWrittenAndRead();
+    void deepRead_data();
+    void deepRead();
 };
 
 void TestScene::written_data() {
@@ -167,6 +170,102 @@ void TestScene::read() {
         const ClientSize expected = key == QStringLiteral("Size") ? ClientSize{0, 0}
                                                                   : ClientSize{1280, 1005};
         QVERIFY(reading.scene->client == expected);
+    }
+}
+
+namespace {
+
+// A minibrot's centre 1e-300 wide: every digit must come back.
+const DeepPlace kDeepPlace{
+    "-1.945029554375566146064448637584769009862654366822147386528638276195800877121976577982372"
+    "4249794943547947200718398039607606541188355146613682033223371246546597350897756188467059774"
+    "35797083256098790696862051165755631437293725095353229620335092397366524802096621682474161650"
+    "692385661920822860279017887227231078254830156701016492e-151",
+    "0.99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+    "9999999999999999999999999999999999999999999999999999999999998396051427426548227306025479349",
+    "1e-300"};
+
+SceneEntries DeepEntries() {
+    return {{"Engine", "deep"},
+            {"Centre", kDeepPlace.centreRe + " " + kDeepPlace.centreIm},
+            {"Extent", "1e-300"},
+            {"Iterations", "2147483647"},
+            {"Size", "1280x1005"}};
+}
+
+}  // namespace
+
+void TestScene::deepWrittenAndRead() {
+    Scene scene;
+    scene.deep = kDeepPlace;
+    scene.deepIterations = 2147483647;
+    scene.client = {1280, 1005};
+    QVERIFY(WriteScene(scene) == DeepEntries());
+    const SceneReading back = ReadScene(DeepEntries());
+    QVERIFY2(back.scene, back.problem.c_str());
+    QVERIFY(*back.scene == scene);
+    QCOMPARE(QString::fromStdString(RenderCommandLine(scene, "out.png")),
+             QString::fromStdString("quarvel --render out.png --deep --centre " +
+                                    kDeepPlace.centreRe + " " + kDeepPlace.centreIm +
+                                    " --extent 1e-300 --iterations 2147483647 --size 1280x1005"));
+    // Without a size, none is written or read.
+    scene.client = {};
+    SceneEntries sizeless = DeepEntries();
+    sizeless.erase("Size");
+    QVERIFY(WriteScene(scene) == sizeless);
+    QVERIFY(*ReadScene(sizeless).scene == scene);
+}
+
+void TestScene::deepRead_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");  // "-" removes the entry
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("blanks around the centre") << "Centre" << "  0\t1 " << "";
+    QTest::newRow("another engine") << "Engine" << "single"
+                                    << "its \"Engine\" entry \"single\" is not \"deep\"";
+    QTest::newRow("no centre") << "Centre" << "-" << "it has no \"Centre\" entry";
+    QTest::newRow("no extent") << "Extent" << "-" << "it has no \"Extent\" entry";
+    QTest::newRow("no iterations") << "Iterations" << "-" << "it has no \"Iterations\" entry";
+    QTest::newRow("one number for the centre")
+        << "Centre" << "0.25" << "its \"Centre\" entry \"0.25\" is not two decimal numbers";
+    QTest::newRow("a decimal comma")
+        << "Centre" << "0,5 1" << "its \"Centre\" entry \"0,5 1\" is not two decimal numbers";
+    QTest::newRow("a limit beyond 32 bits")
+        << "Iterations" << "2147483648"
+        << "its \"Iterations\" entry \"2147483648\" is not a whole number from 1 to 2147483647";
+    QTest::newRow("no limit") << "Iterations" << "0"
+                              << "its \"Iterations\" entry \"0\" is not a whole number from 1 "
+                                 "to 2147483647";
+    QTest::newRow("an extent of no width")
+        << "Extent" << "0" << "its view cannot be drawn: the extent must be positive";
+    QTest::newRow("an extent that is no number")
+        << "Extent" << "wide"
+        << "its view cannot be drawn: the extent is not a decimal number: \"wide\"";
+    QTest::newRow("a centre far outside")
+        << "Centre" << "100 0" << "its view cannot be drawn: ";
+}
+
+// Deep entries with one changed or removed: the scene, or the problem
+// naming the entry (or, from the deep engine's checks, the view).
+void TestScene::deepRead() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+
+    SceneEntries entries = DeepEntries();
+    if (value == QStringLiteral("-")) {
+        entries.erase(key.toStdString());
+    } else {
+        entries[key.toStdString()] = value.toStdString();
+    }
+    const SceneReading reading = ReadScene(entries);
+    QVERIFY2(QString::fromStdString(reading.problem).startsWith(problem),
+             reading.problem.c_str());
+    QCOMPARE(reading.scene.has_value(), problem.isEmpty());
+    if (reading.scene) {
+        QCOMPARE(reading.scene->deep, (std::optional<DeepPlace>{{"0", "1", "1e-300"}}));
+        QCOMPARE(reading.scene->deepIterations, 2147483647);
     }
 }
 

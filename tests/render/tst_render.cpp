@@ -366,6 +366,18 @@ void RenderTest::deepCommandWritesPictureAndCounts() {
     QCOMPARE(written.text("Iterations"), QString("3000"));
     QCOMPARE(written.text("Size"), QString("40x30"));
     QCOMPARE(written.text("Software"), QString("Quarvel"));
+
+    // The saved deep picture rendered again from its entries: the same
+    // pixels and counts, by the deep engine.
+    const QString again = folder.filePath("again.png");
+    const QString againNpy = folder.filePath("again.npy");
+    const Finished rerun =
+        RunQuarvel({"--render", again, "--from", out, "--counts", againNpy}, "de_DE.UTF-8");
+    QVERIFY2(rerun.status == 0, qPrintable(rerun.err));
+    QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), written);
+    QFile againFile(againNpy);
+    QVERIFY(againFile.open(QIODevice::ReadOnly));
+    QCOMPARE(againFile.readAll(), bytes);
 }
 
 void RenderTest::commandLineStatus_data() {

@@ -11,7 +11,11 @@
 // 0.2253125 right and (512 - 200.5) * 0.2 / 320 = 0.1946875 up, the extent
 // becomes 3.2.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <vector>
@@ -58,6 +62,7 @@ class DeepZoomTest : public QObject {
     void ctrlDKeepsTheViewBothWays();
     void wheelInDeepKeepsThePointAndDrawsTheDeepRender();
     void resolutionOffersDeepAndDeepStaysBeyondSingles();
+    void deepBookmarkRoundTrip();
 };
 
 void DeepZoomTest::ctrlDKeepsTheViewBothWays() {
@@ -153,6 +158,67 @@ void DeepZoomTest::resolutionOffersDeepAndDeepStaysBeyondSingles() {
     QVERIFY(d->Controller().Deep());
     QVERIFY2(d->lblStatus->text().endsWith("Staying deep: Singles cannot hold this view"),
              qPrintable(d->lblStatus->text()));
+}
+
+// A bookmark of a view 1e-300 wide about the Misiurewicz point i, written
+// by hand, opened with Ctrl+O: deep mode there with its limit, the status
+// line and the copied command line say so, and the pixels are the deep
+// render's. Saved from the window and opened again after Home, the same
+// place and pixels.
+void DeepZoomTest::deepBookmarkRoundTrip() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString written = folder.filePath("written.png");
+    const QString saved = folder.filePath("saved.png");
+    QImage bookmark(8, 8, QImage::Format_RGB32);
+    bookmark.fill(Qt::red);
+    bookmark.setText("Engine", "deep");
+    bookmark.setText("Centre", "0 1");
+    bookmark.setText("Extent", "1e-300");
+    bookmark.setText("Iterations", "5000");
+    QVERIFY(bookmark.save(written));
+    QString opened = written;
+    DisplaySettings settings;
+    settings.askForOpenPath = [&](QWidget*, const QString&) { return opened; };
+    Parameters().SetDisplaySettings(settings);
+
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    QCOMPARE(d->size(), QSize(1280, 1024));
+    PressKey(*d, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(WaitForPlot());
+    const DeepPlace place{"0", "1", "1e-300"};
+    QCOMPARE(d->Controller().CurrentScene().deep, std::optional<DeepPlace>(place));
+    QCOMPARE(Parameters().txtIterations->text(), QString("5000"));
+    QCOMPARE(Parameters().txtSteps->text(), QString("120"));
+    QCOMPARE(d->lblStatus->text(), QString("deep   Centre 0 1   Extent 1e-300   Iterations 5000"));
+    PressKey(*d, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString("quarvel --render quarvel.png --deep --centre 0 1 --extent 1e-300 "
+                     "--iterations 5000 --size 1280x1024"));
+    std::vector<std::int32_t> counts(1280 * 1024);
+    deep::DeepEngine engine;
+    engine.Render({"0", "1", "1e-300", 1280, 1024, 5000}, counts);
+    const QImage expected = DeepPicture(counts, 1280, 1024, 5000);
+    QString difference = ComparePictures(d->ClientPicture(), expected, "opened");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    QCOMPARE(d->SavePictureTo(saved), QString());
+    const QImage file(saved);
+    QCOMPARE(file.text("Engine"), QString("deep"));
+    QCOMPARE(file.text("Centre"), QString("0 1"));
+    QCOMPARE(file.text("Extent"), QString("1e-300"));
+    QCOMPARE(file.text("Iterations"), QString("5000"));
+    QCOMPARE(file.text("Size"), QString("1280x1024"));
+    PressKey(*d, Qt::Key_Home);
+    QVERIFY(WaitForPlot());
+    QVERIFY(!d->Controller().Deep());
+    opened = saved;
+    PressKey(*d, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(WaitForPlot());
+    QCOMPARE(d->Controller().CurrentScene().deep, std::optional<DeepPlace>(place));
+    difference = ComparePictures(d->ClientPicture(), expected, "reopened");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(DeepZoomTest)
