@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QWheelEvent>
 
@@ -34,6 +35,7 @@
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/ImageMemory.h"
 #include "runtime/qt/InputGate.h"
+#include "runtime/qt/MouseArguments.h"
 #include "runtime/qt/Twips.h"
 #include "windows/PictureDrop.h"
 #include "windows/frmQuarvel.h"
@@ -140,6 +142,12 @@ KeyStep KeyStepOf(const QKeyEvent& event) {
     }
 }
 
+// A press that begins a pan drag: the middle button, or the left with
+// Shift alone (with Ctrl or Alt beside it a left drag still zooms).
+bool PansFrom(Integer button, Integer shift) {
+    return button == 4 || (button == 1 && shift == 1);
+}
+
 // What passes the input gate during a plot: the wheel and the step keys.
 bool IsNavigation(const QEvent& event) {
     if (event.type() == QEvent::Wheel) {
@@ -188,7 +196,10 @@ frmDisplay::frmDisplay()
     // Above the hints, below the progress bar; shown from the first plot.
     lblStatus = MakeHint(*this, "lblStatus", "", 120, 90, 2655, 255);
     lblStatus->setTextInteractionFlags(Qt::NoTextInteraction);
-    InputGate::LetThrough(*this, IsNavigation);
+    InputGate::LetThrough(*this, [this](const QEvent& event) {
+        return IsNavigation(event) || IsPanInput(event);
+    });
+    InputGate::WatchHeld(*this, [this](const QEvent& event) { ShowHeldDrag(event); });
     controller_.SetClient({this->width(), height()});
     setAcceptDrops(true);
 
@@ -236,29 +247,44 @@ void frmDisplay::OnActivate() {
 }
 
 void frmDisplay::OnMouseDown(Integer button, Integer shift, Single x, Single y) {
-    // Shift alone: with Ctrl or Alt beside it a left drag still zooms.
-    if ((button == 4 || (button == 1 && shift == 1)) && !panFrom_ && !dragFrom_) {
-        // A pan drag: the picture as shown moves with the mouse.
+    if (PansFrom(button, shift) && !panFrom_ && !dragFrom_) {
+        // A pan drag: every move is a step, the picture moved at once.
         panFrom_ = MousePixel();
         panTo_ = *panFrom_;
-        panPicture_ = Displayed();
+        panStepped_ = *panFrom_;
+        panStarted_ = false;
         if (button == 1) {
             return;
         }
     }
     if (button == 1) {
+        if (heldPresses_ > 0 && --heldPresses_ == 0) {
+            HideHeldBox();  // its drag has its turn: the zoom box takes over
+        }
         controller_.PressCorner(x, y);
         dragFrom_ = MousePixel();
         dragTo_ = *dragFrom_;
         return;
     }
-    lblPosition->setText(QString::fromStdString(SingleToText(x) + "  " + SingleToText(y)));
+    // The read-out keeps its turn behind the input held (a middle press
+    // passes the gate for its pan).
+    QPointer<QLabel> label(lblPosition);
+    InputGate::Instance().RunInOrder(
+        [label, text = QString::fromStdString(SingleToText(x) + "  " + SingleToText(y))] {
+            if (label) {
+                label->setText(text);
+            }
+        });
 }
 
 void frmDisplay::OnMouseMove(Integer button, Integer /*shift*/, Single /*x*/, Single /*y*/) {
     if (panFrom_ && (button & 5) != 0) {
         panTo_ = MousePixel();
-        update();
+        if (!panQueued_) {
+            // Moves that arrive before the step runs are taken at once.
+            panQueued_ = true;
+            QMetaObject::invokeMethod(this, &frmDisplay::TakePan, Qt::QueuedConnection);
+        }
         return;
     }
     if (dragFrom_ && (button & 1) != 0) {
@@ -270,15 +296,9 @@ void frmDisplay::OnMouseMove(Integer button, Integer /*shift*/, Single /*x*/, Si
 
 void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y) {
     if (panFrom_ && (button == 1 || button == 4)) {
-        const QPoint moved = MousePixel() - *panFrom_;
+        panTo_ = MousePixel();
+        TakePan();
         panFrom_.reset();
-        panPicture_ = QImage();
-        update();
-        // The exact picture of the new region; the preview shows the moved
-        // one until it is there.
-        if (!moved.isNull()) {
-            controller_.PanPixels(moved.x(), moved.y());
-        }
         return;
     }
     if (button != 1) {
@@ -286,6 +306,78 @@ void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y
     }
     HideZoomBox();
     controller_.ReleaseCorner(x, y);
+}
+
+void frmDisplay::TakePan() {
+    panQueued_ = false;
+    if (!panFrom_ || closing_) {
+        return;
+    }
+    const QPoint moved = panTo_ - panStepped_;
+    if (moved.isNull()) {
+        return;
+    }
+    panStepped_ = panTo_;
+    // The step stops the plot running, shows the picture moved, and plots
+    // the view it then shows: the strips uncovered are computed while the
+    // drag goes on, and it ends on the exact picture of its last view.
+    controller_.PanPixels(moved.x(), moved.y(), std::exchange(panStarted_, true));
+}
+
+bool frmDisplay::IsPanInput(const QEvent& event) const {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            return !panFrom_ && !dragFrom_ &&
+                   PansFrom(ButtonCode(mouse.button()), ShiftState(mouse.modifiers()));
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return panFrom_.has_value();
+        default:
+            return false;
+    }
+}
+
+void frmDisplay::ShowHeldDrag(const QEvent& event) {
+    if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonDblClick &&
+        event.type() != QEvent::MouseMove) {
+        return;
+    }
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const QPoint pixel(static_cast<int>(std::floor(mouse.position().x())),
+                       static_cast<int>(std::floor(mouse.position().y())));
+    const QRect before = HeldBox();
+    if (event.type() == QEvent::MouseMove) {
+        if (!heldFrom_ || !(mouse.buttons() & Qt::LeftButton)) {
+            return;
+        }
+        heldTo_ = pixel;
+    } else {
+        if (mouse.button() != Qt::LeftButton || PansFrom(1, ShiftState(mouse.modifiers()))) {
+            return;
+        }
+        ++heldPresses_;
+        heldFrom_ = pixel;
+        heldTo_ = pixel;
+    }
+    update(before.united(HeldBox()).adjusted(-2, -2, 2, 2));
+}
+
+QRect frmDisplay::HeldBox() const {
+    if (!heldFrom_) {
+        return {};
+    }
+    return QRect(*heldFrom_, heldTo_).normalized();
+}
+
+void frmDisplay::HideHeldBox() {
+    if (heldFrom_) {
+        const QRect box = HeldBox();
+        heldFrom_.reset();
+        update(box.adjusted(-2, -2, 2, 2));
+    }
 }
 
 void frmDisplay::OnResize() {
@@ -620,11 +712,7 @@ QRect frmDisplay::WaitingMark() const {
 }
 
 void frmDisplay::PaintOverlay(QPainter& painter) {
-    if (panFrom_) {
-        painter.fillRect(rect(), palette().window());
-        painter.drawImage(panTo_ - *panFrom_, panPicture_);
-    }
-    if (previewing_ && !panFrom_) {
+    if (previewing_) {
         painter.save();
         painter.setClipRegion(QRegion(rect()) - covered_, Qt::IntersectClip);
         painter.setTransform(previewMap_);
@@ -637,11 +725,13 @@ void frmDisplay::PaintOverlay(QPainter& painter) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(mark, Qt::AlignCenter, QStringLiteral("waiting"));
     }
-    if (dragFrom_) {
+    for (const QRect& box : {HeldBox(), ZoomBox()}) {
+        if (box.isNull()) {
+            continue;
+        }
         // White with a black rim just outside: seen on the background,
         // on the set and on every colour between.
         painter.setBrush(Qt::NoBrush);
-        const QRect box = ZoomBox();
         painter.setPen(QPen(Qt::black, 0));
         painter.drawRect(box.adjusted(-1, -1, 0, 0));
         painter.setPen(QPen(Qt::white, 0));

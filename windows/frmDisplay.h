@@ -82,6 +82,9 @@ class frmDisplay : public SurfaceForm {
     bool ShowsPreview() const { return previewing_; }
     // Whether the "waiting" mark is on the screen.
     bool ShowsWaiting() const { return showsWaiting_; }
+    // The box of a zoom drag held during a plot, drawn until its turn
+    // comes; empty when there is none.
+    QRect HeldZoomBox() const { return HeldBox(); }
     // Writes the picture to a PNG file; the message of a failure, or an
     // empty text.
     QString SavePictureTo(const QString& path);
@@ -151,6 +154,15 @@ class frmDisplay : public SurfaceForm {
     QRect ZoomBox() const;
     QRect WaitingMark() const;
     void HideZoomBox();
+    // A pan drag's moves since its last step, as one navigation step.
+    void TakePan();
+    // Whether an input event belongs to a pan drag (a press that begins
+    // one, or a move or release while one goes on): it passes the gate.
+    bool IsPanInput(const QEvent& event) const;
+    // Input held during a plot: a zoom drag's press and moves draw its box.
+    void ShowHeldDrag(const QEvent& event);
+    QRect HeldBox() const;
+    void HideHeldBox();
     // The first picture made again, cleared, for the size the window has now.
     void RefitFirstPicture();
     // What made the picture on the screen, for its file.
@@ -172,10 +184,18 @@ class frmDisplay : public SurfaceForm {
     // The press of a zoom drag, in pixels, while the left button is held.
     std::optional<QPoint> dragFrom_;
     QPoint dragTo_;
-    // A pan drag: its press, where the mouse is, and the picture it moves.
+    // A pan drag: its press, where the mouse is, where its last step took
+    // the picture, whether it has taken one, and a step waiting to run.
     std::optional<QPoint> panFrom_;
     QPoint panTo_;
-    QImage panPicture_;
+    QPoint panStepped_;
+    bool panStarted_ = false;
+    bool panQueued_ = false;
+    // The zoom drag held during a plot, drawn as it is made; the held
+    // presses of zoom drags not yet delivered.
+    std::optional<QPoint> heldFrom_;
+    QPoint heldTo_;
+    int heldPresses_ = 0;
     // Closed: held input delivered to it opens nothing.
     bool closing_ = false;
     // A picture to open once the first activation has plotted.
