@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "deep/BlaTable.h"
 #include "deep/PixelLanes.h"
 #include "deep/PixelLoop.h"
 #include "deep/ReferenceOrbit.h"
+#include "plotting/bands/WorkerPool.h"
 
 namespace quarvel::deep {
 
@@ -21,12 +21,37 @@ double SecondsSince(Clock::time_point start) {
 }
 
 int ThreadsFor(const DeepOptions& options) {
-    if (options.threads > 0) {
-        return options.threads;
-    }
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
+    return options.threads > 0 ? options.threads : AvailableProcessors();
 }
+
+// The pixel loop of one render on the program's worker pool: each thread
+// that takes part runs `work` with a buffer of its own, all made before any
+// thread starts, as a pool thread must not throw. Stop ends the handing out
+// of pieces, never the render.
+template <class Loop>
+class PixelRun {
+  public:
+    PixelRun(Loop& work, std::atomic<std::int64_t>& nextPiece, std::int64_t pieces, int threads,
+             std::size_t buffer)
+        : work_(work),
+          nextPiece_(nextPiece),
+          pieces_(pieces),
+          buffers_(static_cast<std::size_t>(threads), std::vector<ExpComplex>(buffer)) {}
+
+    static void Help(void* run) { static_cast<PixelRun*>(run)->Work(); }
+    void Stop() { nextPiece_.store(pieces_, std::memory_order_relaxed); }
+    void Work() {
+        const int mine = next_.fetch_add(1, std::memory_order_relaxed);
+        work_(buffers_[static_cast<std::size_t>(mine)]);
+    }
+
+  private:
+    Loop& work_;
+    std::atomic<std::int64_t>& nextPiece_;
+    const std::int64_t pieces_;
+    std::vector<std::vector<ExpComplex>> buffers_;
+    std::atomic<int> next_{0};
+};
 
 ExpComplex ToExp(mpfr_srcptr re, mpfr_srcptr im) {
     long er = 0, ei = 0;
@@ -137,10 +162,21 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     const std::int64_t pieces = piecesPerRow * scene.height;
     std::atomic<std::int64_t> nextPiece{0};
     std::atomic<bool> stopped{false};
+    // Per row, its pieces not yet done: the last one done reports the row.
+    std::vector<std::atomic<int>> piecesLeft(options.rowDone ? static_cast<std::size_t>(scene.height)
+                                                             : 0);
+    for (std::atomic<int>& left : piecesLeft) {
+        left.store(static_cast<int>(piecesPerRow), std::memory_order_relaxed);
+    }
+    const auto pieceDone = [&](int j) {
+        if (!piecesLeft.empty() &&
+            piecesLeft[static_cast<std::size_t>(j)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            options.rowDone(j);
+        }
+    };
     // Views within the doubles run in lanes; deeper ones pixel by pixel.
     const bool lanes = !extended && options.lanes;
-    auto work = [&] {
-        std::vector<ExpComplex> offsets(lanes ? static_cast<std::size_t>(kPiece) : 0);
+    auto work = [&](std::vector<ExpComplex>& offsets) {
         bool inLanes = true;
         int piecesAlone = 0;
         for (;;) {
@@ -166,6 +202,7 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
                     return;
                 }
                 inLanes = runShare < kMostRunShareInLanes;
+                pieceDone(j);
                 continue;
             }
             for (int i = from; i < to; ++i) {
@@ -177,18 +214,13 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
                 }
                 row[i] = static_cast<std::int32_t>(count);
             }
+            pieceDone(j);
         }
     };
-    const int threads = static_cast<int>(std::min<std::int64_t>(stats_.threads, pieces));
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(threads > 0 ? threads - 1 : 0));
-    for (int t = 1; t < threads; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    const int threads = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(stats_.threads, pieces)));
+    PixelRun<decltype(work)> run(work, nextPiece, pieces, threads,
+                                 lanes ? static_cast<std::size_t>(kPiece) : 0);
+    stats_.threads = RunOnPool(run, threads, &PixelRun<decltype(work)>::Work);
     stats_.pixelSeconds = SecondsSince(start);
     if (stopped.load() || (stop != nullptr && stop->load())) {
         return DeepOutcome::Stopped;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -29,6 +30,10 @@ struct DeepStats {
 
 struct DeepOptions {
     int threads = 0;  // 0: every processor this process may run on
+    // Called with each row as its counts are complete, on the thread that
+    // completed it (several at once); must not throw. Rows of a render
+    // that stops are complete where this was called for them.
+    std::function<void(int row)> rowDone;
     // The longest reference orbit kept; a pixel that follows it to the end
     // goes on from its start (rebasing), so this bounds memory, not counts.
     std::int64_t longestOrbit = std::int64_t{1} << 21;

@@ -27,35 +27,4 @@ inline BandKernel KernelOf(const PlotOptions& options) {
     return KernelFor(options.path);
 }
 
-// Runs job.Work() on the calling thread and on the pool's helpers, and
-// waits for the helpers before it returns, however the calling thread's
-// part ends. The pool is busy only when a plot runs inside another (or on
-// another thread); this one then computes alone.
-template <class Job>
-int RunOnPool(Job& job, int threads, void (Job::*callerPart)()) {
-    WorkerPool& pool = WorkerPool::Shared();
-    const bool helped = threads > 1 && pool.TryAcquire();
-    int helpers = 0;
-    struct Finish {
-        Job& job;
-        WorkerPool& pool;
-        bool helped;
-        ~Finish() {
-            job.Stop();
-            if (helped) {
-                pool.Wait();
-                pool.Release();
-            }
-        }
-    };
-    {
-        Finish finish{job, pool, helped};
-        if (helped) {
-            helpers = pool.Start(threads - 1, &Job::Help, &job);
-        }
-        (job.*callerPart)();
-    }
-    return 1 + helpers;
-}
-
 }  // namespace quarvel::bands

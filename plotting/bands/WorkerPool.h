@@ -56,4 +56,37 @@ class WorkerPool {
 // The processors this program may run on (at least 1).
 int AvailableProcessors();
 
+// Runs (job.*callerPart)() on the calling thread and Job::Help(&job) on up
+// to threads - 1 of the shared pool's helpers; when the caller's part ends,
+// however it ends, job.Stop() tells the helpers to take no more work and
+// they are waited for. Returns the threads that took part. The pool is busy
+// only when a plot runs inside another (or on another thread); this one
+// then computes alone.
+template <class Job>
+int RunOnPool(Job& job, int threads, void (Job::*callerPart)()) {
+    WorkerPool& pool = WorkerPool::Shared();
+    const bool helped = threads > 1 && pool.TryAcquire();
+    int helpers = 0;
+    struct Finish {
+        Job& job;
+        WorkerPool& pool;
+        bool helped;
+        ~Finish() {
+            job.Stop();
+            if (helped) {
+                pool.Wait();
+                pool.Release();
+            }
+        }
+    };
+    {
+        Finish finish{job, pool, helped};
+        if (helped) {
+            helpers = pool.Start(threads - 1, &Job::Help, &job);
+        }
+        (job.*callerPart)();
+    }
+    return 1 + helpers;
+}
+
 }  // namespace quarvel

@@ -41,15 +41,21 @@ class tst_deepsurface : public QObject {
 
 void tst_deepsurface::paintsTheOraclesCounts_data() {
     QTest::addColumn<bool>("direct");
-    QTest::newRow("pixels written directly") << true;
-    QTest::newRow("point by point") << false;
+    QTest::addColumn<int>("gridWidth");  // the grid beyond the 48 x 36 shown
+    QTest::addColumn<int>("gridHeight");
+    QTest::newRow("pixels written directly") << true << 48 << 36;
+    QTest::newRow("point by point") << false << 48 << 36;
+    // A window's image that grew past its client: the view is the client's.
+    QTest::newRow("a grid larger than the area shown") << true << 56 << 55;
 }
 
 void tst_deepsurface::paintsTheOraclesCounts() {
     QFETCH(bool, direct);
+    QFETCH(int, gridWidth);
+    QFETCH(int, gridHeight);
     const auto& v = quarvel::deep::testing::kDeepViews[6];  // minibrot 1e-30
     QCOMPARE(QString(v.name), QStringLiteral("minibrot 1e-30"));
-    GridSurface surface(48, 36, direct);
+    GridSurface surface(gridWidth, gridHeight, direct, 48, 36);
     // The scene's own size is not the surface's: the surface's is taken.
     const DeepSurfaceEngine engine({v.re, v.im, v.extent, 1, 1, 4000});
     PlotOptions options;
@@ -60,10 +66,15 @@ void tst_deepsurface::paintsTheOraclesCounts() {
     std::vector<std::int32_t> oracle(48 * 36);
     quarvel::deep::testing::OracleCounts({v.re, v.im, v.extent, 48, 36, 4000}, oracle, 2);
     QVERIFY(std::count(oracle.begin(), oracle.end(), -1) > 0);
-    for (int j = 0; j < 36; ++j) {
-        for (int i = 0; i < 48; ++i) {
-            const std::size_t k = static_cast<std::size_t>(j) * 48 + i;
-            QCOMPARE(surface.pixels[k], Expected(oracle[k], 4000, GridSurface::kFore));
+    for (int j = 0; j < gridHeight; ++j) {
+        for (int i = 0; i < gridWidth; ++i) {
+            const Colour shown = surface.pixels[static_cast<std::size_t>(j) * gridWidth + i];
+            if (i < 48 && j < 36) {
+                QCOMPARE(shown, Expected(oracle[static_cast<std::size_t>(j) * 48 + i], 4000,
+                                         GridSurface::kFore));
+            } else {
+                QCOMPARE(shown, GridSurface::kBlank);
+            }
         }
     }
     if (direct) {
@@ -88,9 +99,13 @@ void tst_deepsurface::stopsThroughThePlotJob() {
     job.Join();
     QVERIFY(job.Stopped());
     QVERIFY(!job.Error());
-    // A stopped plot paints nothing: its counts were not all there.
-    QCOMPARE(std::count(surface.pixels.begin(), surface.pixels.end(), GridSurface::kBlank),
-             std::ptrdiff_t{64 * 48});
+    // A stopped plot leaves only whole rows, those whose counts were all
+    // there: a row is painted through or not at all.
+    for (int j = 0; j < 48; ++j) {
+        const auto row = surface.pixels.begin() + j * 64;
+        const auto blank = std::count(row, row + 64, GridSurface::kBlank);
+        QVERIFY2(blank == 0 || blank == 64, qPrintable(QString("row %1").arg(j)));
+    }
 }
 
 void tst_deepsurface::refusesASurfaceWithoutPixels() {

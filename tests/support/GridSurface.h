@@ -18,12 +18,17 @@ class GridSurface : public DrawingSurface, public PixelTarget {
     static constexpr Colour kBlank = 0xfefefe;
     static constexpr Colour kFore = 0x010203;
 
-    GridSurface(int width, int height, bool direct = true)
+    // A Scale spreads over the first shownWidth x shownHeight pixels (all
+    // of them when 0), as a window's client over a larger image.
+    GridSurface(int width, int height, bool direct = true, int shownWidth = 0,
+                int shownHeight = 0)
         : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlank),
           pixelWritten(pixels.size()),
           pixelPublished(pixels.size()),
           width_(width),
           height_(height),
+          shownWidth_(shownWidth > 0 ? shownWidth : width),
+          shownHeight_(shownHeight > 0 ? shownHeight : height),
           direct_(direct) {}
 
     std::vector<Colour> pixels;
@@ -67,7 +72,7 @@ class GridSurface : public DrawingSurface, public PixelTarget {
 
   protected:
     void ApplyScale(Single x1, Single y1, Single x2, Single y2) override {
-        mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, width_, height_);
+        mapping_ = PixelMapping::FromScale(x1, y1, x2, y2, shownWidth_, shownHeight_);
     }
 
   private:
@@ -85,6 +90,8 @@ class GridSurface : public DrawingSurface, public PixelTarget {
 
     int width_;
     int height_;
+    int shownWidth_;
+    int shownHeight_;
     bool direct_;
     PixelMapping mapping_;
     std::mutex lock_;
