@@ -146,7 +146,8 @@ constexpr std::array kOptions = {
     Option{"--iterations", "", 1, "N", "the Iterations text (the limit, to 2147483647 with --deep)",
            ApplyIterations},
     Option{"--counts", "", 1, "OUT.npy",
-           "also, or instead, the counts as a NumPy int32 array (H x W, -1 never escaped)",
+           "also, or instead, the counts as a NumPy int32 array (H x W): n escaped\n"
+           "                      after n passes, -1 never escaped, -2 no sample point there",
            ApplyCounts},
     Option{"--deep", "", 0, "", "the deep-zoom engine: --centre and --extent for --region, --steps",
            ApplyDeep},
@@ -293,7 +294,7 @@ class Parser {
         if (Seen("--from")) {
             // The picture's own scene: texts beside it would contradict it.
             for (const std::string_view own :
-                 {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent", "--counts"}) {
+                 {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent"}) {
                 if (Seen(own)) {
                     Fail(Concat({own, " cannot be combined with --from"}));
                     return;
@@ -312,8 +313,6 @@ class Parser {
             Fail("missing --extent E (for --deep)");
         } else if (!r.deep && (Seen("--centre") || Seen("--extent"))) {
             Fail(Concat({Seen("--centre") ? "--centre" : "--extent", " needs --deep"}));
-        } else if (!r.deep && Seen("--counts")) {
-            Fail("--counts needs --deep: the default engine does not keep its counts");
         }
     }
 
@@ -384,10 +383,10 @@ std::string CommandLineHelp() {
     }
     return Concat({"Usage: quarvel\n"
                    "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
-                   "               [--steps S] [--iterations N]\n"
+                   "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
                    "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
                    "               [--iterations N] [--counts OUT.npy]\n"
-                   "       quarvel --render OUT.png --from SAVED.png [--size WxH]\n"
+                   "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
                    "       quarvel --version | --help\n"
                    "\n"
                    "Without options, opens the parameter window. With --render, writes without\n"
