@@ -403,8 +403,9 @@ std::string CommandLineHelp() {
                    "decimal separator whatever the locale.\n"
                    "\n"
                    "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-                   "be written, or no display to open a window on; 2 a bad or missing argument;\n"
-                   "3 a run-time error in the plot (its message on stderr, no file).\n"});
+                   "be written, or no display to open a window on; 2 a bad or missing argument,\n"
+                   "or --counts of a plot that keeps none; 3 a run-time error in the plot (its\n"
+                   "message on stderr, no file).\n"});
 }
 
 std::string VersionLine() {
