@@ -123,8 +123,10 @@ void CountsSurfaceTest::countsOfTheLastPointOnEachPixel() {
     PlotRegion(plain, fields, region, options);
     GridSurface picture(width, height);
     CountsSurface counting(picture, width, height);
-    PlotRegion(counting, fields, region, options);
+    PlotStats stats;
+    PlotRegion(counting, fields, region, options, &stats);
     QVERIFY(counting.Complete());
+    QCOMPARE(stats.threads > 1, threads > 1);
     QVERIFY2(picture.pSets == 0, "the plot took the visible points");
     // The picture is the one made without the counts, pixel for pixel.
     QVERIFY(picture.pixels == plain.pixels);
