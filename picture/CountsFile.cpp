@@ -17,11 +17,15 @@ std::string Failed(const std::string& path, const std::string& cause) {
 
 }  // namespace
 
+std::string CountsRefusal(const std::string& path) {
+    const std::string refusal = ReplacingFile::Refusal(path);
+    return refusal.empty() ? std::string() : Failed(path, refusal);
+}
+
 std::string WriteCounts(const std::string& path, std::span<const std::int32_t> counts, int width,
                         int height) {
-    const std::string refusal = ReplacingFile::Refusal(path);
-    if (!refusal.empty()) {
-        return Failed(path, refusal);
+    if (std::string refusal = CountsRefusal(path); !refusal.empty()) {
+        return refusal;
     }
     std::vector<unsigned char> bytes;
     try {

@@ -146,7 +146,8 @@ constexpr std::array kOptions = {
     Option{"--iterations", "", 1, "N", "the Iterations text (the limit, to 2147483647 with --deep)",
            ApplyIterations},
     Option{"--counts", "", 1, "OUT.npy",
-           "also, or instead, the counts as a NumPy int32 array (H x W, -1 never escaped)",
+           "also, or instead, the counts as a NumPy int32 array (H x W): n escaped\n"
+           "                      after n passes, -1 never escaped, -2 no sample point there",
            ApplyCounts},
     Option{"--deep", "", 0, "", "the deep-zoom engine: --centre and --extent for --region, --steps",
            ApplyDeep},
@@ -312,8 +313,6 @@ class Parser {
             Fail("missing --extent E (for --deep)");
         } else if (!r.deep && (Seen("--centre") || Seen("--extent"))) {
             Fail(Concat({Seen("--centre") ? "--centre" : "--extent", " needs --deep"}));
-        } else if (!r.deep && Seen("--counts")) {
-            Fail("--counts needs --deep: the default engine does not keep its counts");
         }
     }
 
@@ -384,10 +383,10 @@ std::string CommandLineHelp() {
     }
     return Concat({"Usage: quarvel\n"
                    "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
-                   "               [--steps S] [--iterations N]\n"
+                   "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
                    "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
                    "               [--iterations N] [--counts OUT.npy]\n"
-                   "       quarvel --render OUT.png --from SAVED.png [--size WxH]\n"
+                   "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
                    "       quarvel --version | --help\n"
                    "\n"
                    "Without options, opens the parameter window. With --render, writes without\n"
@@ -404,8 +403,9 @@ std::string CommandLineHelp() {
                    "decimal separator whatever the locale.\n"
                    "\n"
                    "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-                   "be written, or no display to open a window on; 2 a bad or missing argument;\n"
-                   "3 a run-time error in the plot (its message on stderr, no file).\n"});
+                   "be written, or no display to open a window on; 2 a bad or missing argument,\n"
+                   "or --counts of a plot that keeps none; 3 a run-time error in the plot (its\n"
+                   "message on stderr, no file).\n"});
 }
 
 std::string VersionLine() {

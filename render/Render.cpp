@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deep/DeepPaint.h"
+#include "plotting/CountsSurface.h"
 #include "plotting/modQuarvel.h"
 #include "runtime/qt/ImageSurface.h"
 #include "runtime/qt/QtColour.h"
@@ -18,7 +19,7 @@ Region ReadRegion(const PlotTexts& texts) {
     return region;
 }
 
-QImage RenderPicture(const PlotTexts& texts, QSize client) {
+QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int32_t>* counts) {
     // The display window is a plain top-level widget: the application's
     // palette gives its background and its text colour.
     const QPalette palette = QApplication::palette();
@@ -27,7 +28,16 @@ QImage RenderPicture(const PlotTexts& texts, QSize client) {
                          FromQColor(palette.color(QPalette::WindowText)),
                          ImageSurface::Screen::None);
     try {
-        PlotRegion(surface, texts, ReadRegion(texts));
+        if (counts == nullptr) {
+            PlotRegion(surface, texts, ReadRegion(texts));
+        } else {
+            CountsSurface counting(surface, client.width(), client.height());
+            PlotRegion(counting, texts, ReadRegion(texts));
+            if (!counting.Complete()) {
+                throw CountsNotKept();
+            }
+            *counts = counting.TakeCounts();
+        }
     } catch (RuntimeError& error) {
         // As the window's message: the fields labelled, the region values
         // as they were typed.

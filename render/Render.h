@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <vector>
 
 #include <QImage>
 #include <QSize>
@@ -20,7 +22,22 @@ Region ReadRegion(const PlotTexts& texts);
 // the window's, on the calling thread. Needs a QApplication (for the
 // window's palette), but no display: the offscreen platform will do.
 // Throws RuntimeError as the window would report it, with nothing drawn.
-QImage RenderPicture(const PlotTexts& texts, QSize client);
+//
+// With `counts`, the counts of the same plot are stored there as well
+// (client width x height, row-major from the top; reference/PointCount.h
+// says what they hold), or CountsNotKept is thrown, with nothing stored,
+// for a plot that cannot keep them.
+QImage RenderPicture(const PlotTexts& texts, QSize client,
+                     std::vector<std::int32_t>* counts = nullptr);
+
+// The counts of a plot that the band engine's visible points do not make:
+// a limit below 1, or sample points beyond 1e19 in magnitude.
+class CountsNotKept : public std::runtime_error {
+  public:
+    CountsNotKept()
+        : std::runtime_error("only a plot with an iteration limit of at least 1 and sample "
+                             "points within 1e19 in magnitude keeps its counts") {}
+};
 
 // The picture of a deep render's counts (width x height, row-major from
 // the top) by the default engine's colour rule, the never-escaped pixels in

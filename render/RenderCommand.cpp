@@ -1,8 +1,10 @@
 #include "render/RenderCommand.h"
 
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 #include <string>
 #include <system_error>
@@ -48,6 +50,35 @@ PictureInfo InfoOfDeep(const RenderRequest& request, std::int32_t limit) {
     return {WriteScene(scene)};
 }
 
+// Writes what the request asks for, the picture (made only then) and the
+// counts, and returns the exit status.
+int WriteAsked(const RenderRequest& request, const std::function<QImage()>& picture,
+               const PictureInfo& info, std::span<const std::int32_t> counts,
+               std::ostream& errors) {
+    int status = kWritten;
+    if (!request.out.empty()) {
+        try {
+            const QString failure =
+                WritePicture(picture(), info, QString::fromLocal8Bit(request.out.c_str()));
+            if (!failure.isEmpty()) {
+                errors << failure.toLocal8Bit().constData() << '\n';
+                status = kNotWritten;
+            }
+        } catch (const std::bad_alloc&) {
+            errors << "quarvel: the picture needs more memory than there is\n";
+            status = kNotWritten;
+        }
+    }
+    if (!request.counts.empty()) {
+        const std::string failure = WriteCounts(request.counts, counts, request.width, request.height);
+        if (!failure.empty()) {
+            errors << failure << '\n';
+            status = kNotWritten;
+        }
+    }
+    return status;
+}
+
 // The deep engine's render: the picture, the counts or both.
 int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     const std::optional<std::int32_t> limit =
@@ -73,30 +104,9 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
                << " pixels needs more memory than there is\n";
         return kNotWritten;
     }
-    int status = kWritten;
-    if (!request.out.empty()) {
-        try {
-            const QString failure =
-                WritePicture(DeepPicture(counts, request.width, request.height, *limit),
-                             InfoOfDeep(request, *limit),
-                             QString::fromLocal8Bit(request.out.c_str()));
-            if (!failure.isEmpty()) {
-                errors << failure.toLocal8Bit().constData() << '\n';
-                status = kNotWritten;
-            }
-        } catch (const std::bad_alloc&) {
-            errors << "quarvel: the picture needs more memory than there is\n";
-            status = kNotWritten;
-        }
-    }
-    if (!request.counts.empty()) {
-        const std::string failure = WriteCounts(request.counts, counts, request.width, request.height);
-        if (!failure.empty()) {
-            errors << failure << '\n';
-            status = kNotWritten;
-        }
-    }
-    return status;
+    return WriteAsked(
+        request, [&] { return DeepPicture(counts, request.width, request.height, *limit); },
+        InfoOfDeep(request, *limit), counts, errors);
 }
 
 // The region, steps and iterations of the saved picture `request.from`, and
@@ -137,6 +147,17 @@ std::optional<std::string> TakeSavedScene(RenderRequest& request) {
     return std::nullopt;
 }
 
+// Whether the limit text converts, as the plot converts it, to less than 1:
+// a plot that keeps no counts. A text that does not convert is the plot's
+// to report.
+bool LimitBelowOne(const std::string& text) {
+    try {
+        return TextToInteger(text) < 1;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
 // What the file keeps of the scene it was rendered from: the texts as the
 // plot read them (they converted, or there would be no picture).
 PictureInfo InfoOf(const RenderRequest& request) {
@@ -159,14 +180,31 @@ int RunRender(RenderRequest request, std::ostream& errors) {
             return kBadArgument;
         }
     }
+    // A counts file that could never be written: before the plot's work.
+    if (!request.counts.empty()) {
+        if (const std::string refusal = CountsRefusal(request.counts); !refusal.empty()) {
+            errors << refusal << '\n';
+            return kNotWritten;
+        }
+    }
     if (request.deep) {
         return RunDeepRender(request, errors);
     }
+    if (!request.counts.empty() && LimitBelowOne(request.texts.iterations.text)) {
+        errors << "quarvel: --counts needs --iterations of at least 1, not '"
+               << request.texts.iterations.text << "'\n";
+        return kBadArgument;
+    }
     QImage picture;
     PictureInfo info;
+    std::vector<std::int32_t> counts;
     try {
-        picture = RenderPicture(request.texts, QSize(request.width, request.height));
+        picture = RenderPicture(request.texts, QSize(request.width, request.height),
+                                request.counts.empty() ? nullptr : &counts);
         info = InfoOf(request);
+    } catch (const CountsNotKept& refusal) {
+        errors << "quarvel: --counts: " << refusal.what() << '\n';
+        return kBadArgument;
     } catch (const RuntimeError& error) {
         errors << DescribeError(error) << '\n';
         // A picture too large for the memory there is: nothing was wrong
@@ -184,13 +222,7 @@ int RunRender(RenderRequest request, std::ostream& errors) {
         errors << "quarvel: the plot could not run: " << error.what() << '\n';
         return kPlotError;
     }
-    const QString failure =
-        WritePicture(picture, info, QString::fromLocal8Bit(request.out.c_str()));
-    if (!failure.isEmpty()) {
-        errors << failure.toLocal8Bit().constData() << '\n';
-        return kNotWritten;
-    }
-    return kWritten;
+    return WriteAsked(request, [&] { return picture; }, info, counts, errors);
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments) {

@@ -27,7 +27,8 @@ PlotStats PlotBands(DrawingSurface& surface, const SampleGrid& grid, const PlotO
 
 // Computes the visible grid of a surface with a pixel grid (every pixel
 // column and row at most once) on every thread and has each thread write
-// the final colours of its own tiles straight into the target. Requires
+// the final colours of its own tiles straight into the target, and their
+// outcomes too where the target wants them (WantsOutcomes). Requires
 // N >= 1 and values within kBandValueLimit (PlotCannotFail).
 PlotStats PlotVisibleBands(PixelTarget& target, Colour foreColor, const VisibleGrid& grid,
                            const PlotOptions& options);

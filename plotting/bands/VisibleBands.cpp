@@ -35,6 +35,7 @@ class VisibleBands {
                                     static_cast<int>(rows_.values.size()), grid.N,
                                     options.threads)),
           paints_(grid.N),
+          wantsOutcomes_(target.WantsOutcomes()),
           tilesLeft_(static_cast<std::size_t>(layout_.strips)) {
         for (std::atomic<int>& left : tilesLeft_) {
             left.store(layout_.tilesPerStrip, std::memory_order_relaxed);
@@ -75,12 +76,17 @@ class VisibleBands {
             const auto tileColours = std::span<const Colour>(colours).first(pixelRows.size());
             const Integer* outcome = outcomes.data();
             for (int column = first; column < first + count; ++column) {
+                const std::span<const Integer> columnOutcomes(
+                    outcome, static_cast<std::size_t>(rowsHere));
                 for (int row = 0; row < rowsHere; ++row, ++outcome) {
                     colours[static_cast<std::size_t>(row)] =
                         paints_.FinalColour(*outcome, foreColor_);
                 }
-                target_.WriteColumn(columns_.pixels[static_cast<std::size_t>(column)], pixelRows,
-                                    tileColours);
+                const int pixelColumn = columns_.pixels[static_cast<std::size_t>(column)];
+                target_.WriteColumn(pixelColumn, pixelRows, tileColours);
+                if (wantsOutcomes_) {
+                    target_.WriteOutcomes(pixelColumn, pixelRows, columnOutcomes, N_);
+                }
             }
             // Each tile goes on the screen as soon as it is written, so the
             // picture grows tile by tile even on one thread. Its pixels
@@ -108,6 +114,7 @@ class VisibleBands {
     PlotProgress* const progress_;
     const TileLayout layout_;
     const PaintTable paints_;
+    const bool wantsOutcomes_;
     std::vector<std::atomic<int>> tilesLeft_;  // per strip: its tiles not yet written
     std::atomic<int> next_{0};
     std::atomic<std::uint64_t> passes_{0};

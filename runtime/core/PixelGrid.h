@@ -4,6 +4,7 @@
 
 #include "runtime/core/Colour.h"
 #include "runtime/core/PixelMapping.h"
+#include "runtime/core/Single.h"
 
 namespace quarvel {
 
@@ -32,6 +33,15 @@ class PixelTarget {
     // the grid.
     virtual void WriteColumn(int column, std::span<const int> rows,
                              std::span<const Colour> colours) = 0;
+    // Whether the target also keeps the outcome of each pixel's point
+    // (WriteOutcomes); asked once per plot, so a target that does not want
+    // them costs the plot nothing.
+    virtual bool WantsOutcomes() const { return false; }
+    // Column `column` gets the outcomes (PointOutcome::Code) of the points
+    // whose colours the WriteColumn of the same rows gave it, rows[i] that
+    // of outcomes[i], with the same N for the whole plot.
+    virtual void WriteOutcomes(int /*column*/, std::span<const int> /*rows*/,
+                               std::span<const Integer> /*outcomes*/, Integer /*N*/) {}
     // The pixels of columns column1..column2 and rows row1..row2 (inclusive,
     // either order) are written for good.
     virtual void Publish(int column1, int column2, int row1, int row2) = 0;

@@ -2,7 +2,7 @@
 // NUL bytes). Properties: it never crashes; an error always says what is
 // wrong, starting with the option or argument at fault; a render asked for
 // has a file and a size within bounds (or, from a saved picture, none yet);
-// one from a saved picture has no texts of its own; and a render's request,
+// one from a saved picture has no texts of its own (its files aside); and a render's request,
 // written back out as canonical arguments in another order, parses to the
 // same request.
 
@@ -87,13 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!r.from.empty()) {
                 RenderRequest own;
                 own.out = r.out;
+                own.counts = r.counts;
                 own.from = r.from;
                 own.width = r.width;
                 own.height = r.height;
                 if (!SameRequest(own, r)) {
                     fuzz::Fail("a render from a saved picture with texts of its own", input);
                 }
-                std::vector<std::string> canonical = {"--from=" + r.from, "--render=" + r.out};
+                std::vector<std::string> canonical = {"--from=" + r.from};
+                if (!r.out.empty()) {
+                    canonical.push_back("--render=" + r.out);
+                }
+                if (!r.counts.empty()) {
+                    canonical.push_back("--counts=" + r.counts);
+                }
                 if (!sizeLeftToPicture) {
                     canonical.push_back("--size=" + std::to_string(r.width) + "x" +
                                         std::to_string(r.height));

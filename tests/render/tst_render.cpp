@@ -201,6 +201,7 @@ class RenderTest : public QObject {
     void windowAndRenderGiveTheSamePixels();
     void commandWritesTheRenderedPicture();
     void deepCommandWritesPictureAndCounts();
+    void countsComeFromTheSamePlot();
     void commandLineStatus_data();
     void commandLineStatus();
     void fromRendersTheSavedView();
@@ -380,6 +381,38 @@ void RenderTest::deepCommandWritesPictureAndCounts() {
     QCOMPARE(againFile.readAll(), bytes);
 }
 
+// The counts of a render are those of its own plot: the picture made with
+// them is the picture made without, byte for byte; a plot that paints its
+// points one by one keeps none and says so, storing nothing.
+void RenderTest::countsComeFromTheSamePlot() {
+    PlotTexts texts;
+    texts.xLow.text = "-2";
+    texts.xHigh.text = "1";
+    texts.steps.text = "70";
+    texts.iterations.text = "80";
+    const QSize size(90, 60);
+    const QImage plain = RenderPicture(texts, size);
+    std::vector<std::int32_t> counts;
+    const QImage withCounts = RenderPicture(texts, size, &counts);
+    QCOMPARE(withCounts.format(), plain.format());
+    QCOMPARE(withCounts.size(), plain.size());
+    QVERIFY(std::memcmp(withCounts.constBits(), plain.constBits(),
+                        static_cast<std::size_t>(plain.sizeInBytes())) == 0);
+    QCOMPARE(counts.size(), std::size_t{90 * 60});
+    // The gaps, the disc and the set, the first pass's escapes (|c| > 2)
+    // and some late ones.
+    for (const std::int32_t count : {-2, -1, 1}) {
+        QVERIFY2(std::count(counts.begin(), counts.end(), count) > 0,
+                 qPrintable(QString::number(count)));
+    }
+    QVERIFY(std::any_of(counts.begin(), counts.end(), [](std::int32_t c) { return c > 20; }));
+
+    texts.iterations.text = "-5";
+    std::vector<std::int32_t> none;
+    QVERIFY_THROWS_EXCEPTION(CountsNotKept, RenderPicture(texts, size, &none));
+    QVERIFY(none.empty());
+}
+
 void RenderTest::commandLineStatus_data() {
     QTest::addColumn<QStringList>("arguments");  // OUT stands for the output file
     QTest::addColumn<int>("status");
@@ -450,8 +483,26 @@ void RenderTest::commandLineStatus_data() {
         << "--region does not go with --deep";
     QTest::newRow("--centre without --deep")
         << good + QStringList{"--centre", "0", "1"} << 2 << "--centre needs --deep";
-    QTest::newRow("--counts without --deep")
-        << good + QStringList{"--counts", "x.npy"} << 2 << "--counts needs --deep";
+    // COUNTS stands for the counts file beside OUT, FOLDER for their folder.
+    QTest::newRow("counts beside the picture") << good + QStringList{"--counts", "COUNTS"} << 0
+                                               << "";
+    QTest::newRow("counts alone")
+        << QStringList{"--counts=COUNTS", "--size", "40x30", "--steps", "20"} << 0 << "";
+    QTest::newRow("counts with a limit below 1")
+        << good + QStringList{"--counts", "COUNTS", "--iterations", "0"} << 2
+        << "--counts needs --iterations of at least 1, not '0'";
+    QTest::newRow("counts of points beyond 1e19")
+        << good + QStringList{"--counts", "COUNTS", "--iterations", "1", "--region", "-1.5e19",
+                              "1.5e19", "-1.5e19", "1.5e19"}
+        << 2 << "--counts: only a plot with an iteration limit of at least 1";
+    QTest::newRow("counts into a folder, before the plot")
+        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "ten", "--counts",
+                       "FOLDER"}
+        << 1
+        << "it is a folder, not a regular file";
+    QTest::newRow("deep counts into a folder")
+        << deep + QStringList{"--centre", "-0.75", "0.1", "--counts", "FOLDER"} << 1
+        << "it is a folder, not a regular file";
     QTest::newRow("deep limit not whole")
         << deep + QStringList{"--centre", "0", "1", "--iterations", "1e3"} << 2
         << "--iterations needs a whole number from 1 to 2147483647";
@@ -485,6 +536,8 @@ void RenderTest::commandLineStatus_data() {
     QTest::newRow("--from beside --iterations")
         << QStringList{"--iterations=9", "--render", "OUT", "--from", "SAVED"} << 2
         << "--iterations cannot be combined with --from";
+    QTest::newRow("--from with --counts") << from + QStringList{"SAVED", "--counts", "COUNTS"}
+                                          << 0 << "";
     QTest::newRow("--from a picture without entries")
         << from + QStringList{"BARE"} << 2 << "holds no view to render: it has no \"Region\" entry";
     QTest::newRow("--from a file that is not there")
@@ -501,7 +554,20 @@ void RenderTest::commandLineStatus() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString out = folder.filePath("picture.png");
+    const QString counts = folder.filePath("counts.npy");
+    // A file only when written, and nothing else left beside it.
+    QStringList expected;
+    if (status == 0) {
+        if (!arguments.filter(QRegularExpression("^(--counts=)?COUNTS$")).isEmpty()) {
+            expected << "counts.npy";
+        }
+        if (!arguments.filter(QRegularExpression("^(--render=)?OUT")).isEmpty()) {
+            expected << "picture.png";
+        }
+    }
     arguments.replaceInStrings(QRegularExpression("(^|^--render=)OUT"), "\\1" + out);
+    arguments.replaceInStrings(QRegularExpression("(^|^--counts=)COUNTS$"), "\\1" + counts);
+    arguments.replaceInStrings(QRegularExpression("^FOLDER$"), folder.path());
     // The saved pictures, in a folder of their own.
     QTemporaryDir savedFolder;
     QVERIFY(savedFolder.isValid());
@@ -526,11 +592,13 @@ void RenderTest::commandLineStatus() {
     if (status == 2) {
         QVERIFY2(run.err.startsWith("quarvel: "), qPrintable(run.err));
     }
-    // A file only when written, and nothing else left beside it.
-    const QStringList expected = status == 0 ? QStringList{"picture.png"} : QStringList{};
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), expected);
-    if (status == 0) {
+    if (expected.contains("picture.png")) {
         QCOMPARE(QImage(out).size(), QSize(40, 30));
+    }
+    if (expected.contains("counts.npy")) {
+        // 40 x 30 int32 after a header padded to a multiple of 64 bytes.
+        QCOMPARE(QFileInfo(counts).size(), 128 + 4 * 40 * 30);
     }
 }
 
