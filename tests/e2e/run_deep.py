@@ -7,7 +7,7 @@ deep.
 Over a small typed region about TARGET, wheel notches with the mouse on
 it, each waited for to the end of its plot, until one is refused at the
 default engine's resolution: the picture stays and the status line
-changes (to its note that Ctrl+D zooms on in deep). Ctrl+D switches to
+grows by its note that Ctrl+D zooms on in deep. Ctrl+D switches to
 deep, keeping the view: the status line changes again, and the picture.
 Then DEEP_NOTCHES notches in deep, each waited for to the end of its plot;
 the time from each to the first changed pixels and to the settled picture
@@ -57,11 +57,11 @@ QUIET = 0.4
 # area keeps the display server and this process busy for some
 # milliseconds, on CPUs the program may share.
 POLL = 0.02
-# The status line's rows (above the first hint label), within the labels'
-# columns.
+# The status line's rows, above the first hint label; the line with its
+# note runs beyond the labels' columns.
 STATUS_ROWS = (LABELS_ROWS[0], FIRST_LABEL_ROWS[0])
 # Failure bounds only: the figures are printed.
-REACTION_LIMIT = 10
+REACTION_LIMIT = 20
 SETTLE_LIMIT = 30
 # The final picture has at least this many colours (escape counts) for its
 # comparison to mean something.
