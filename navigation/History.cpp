@@ -3,9 +3,13 @@
 namespace quarvel {
 
 void History::Step(const Scene& scene, StepKind kind, Clock::time_point when) {
-    const bool continuesRun = kind != StepKind::Other && kind == runKind_ && when >= runLast_ &&
-                              when - runLast_ < kMergeGap;
-    runKind_ = kind;
+    const bool timedRun = (kind == StepKind::Wheel || kind == StepKind::Arrow) &&
+                          kind == runKind_ && when >= runLast_ && when - runLast_ < kMergeGap;
+    const bool continuesRun =
+        timedRun || (kind == StepKind::PanDragOn && runKind_ == StepKind::PanDrag);
+    // A drag's later steps go on with its run; one that finds none (Back
+    // came between) starts an entry that later ones still join.
+    runKind_ = kind == StepKind::PanDragOn ? StepKind::PanDrag : kind;
     runLast_ = when;
     if (continuesRun) {
         if (current_ > 0 && entries_[current_ - 1] == scene) {

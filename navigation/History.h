@@ -10,8 +10,10 @@
 namespace quarvel {
 
 // How the history tells navigation steps apart: wheel notches less than
-// kMergeGap after the one before are one entry, and so are arrow presses.
-enum class StepKind { Other, Wheel, Arrow };
+// kMergeGap after the one before are one entry, and so are arrow presses;
+// the steps of one pan drag (its first, then those that go on with it) are
+// one entry however long it lasts.
+enum class StepKind { Other, Wheel, Arrow, PanDrag, PanDragOn };
 
 // The scenes drawn since the display window was opened, oldest first, with
 // the one shown now: every navigation step is one entry, Back and Forward
@@ -24,8 +26,9 @@ class History {
     // A step drew `scene` at `when`. It replaces the current entry when it
     // continues a run of wheel notches or of arrow presses (the same kind,
     // less than kMergeGap after the run's last step, with no Back or Forward
-    // between; a run that comes back to the scene before it leaves no entry
-    // of its own); else it becomes a new entry after the current one, and the
+    // between), or a pan drag's run (PanDragOn after its PanDrag, with no
+    // Back or Forward between); a run that comes back to the scene before it
+    // leaves no entry of its own. Else it becomes a new entry after the current one, and the
     // entries that Forward would have gone to are dropped. The current scene
     // drawn again is kept once.
     void Step(const Scene& scene, StepKind kind, Clock::time_point when);

@@ -159,11 +159,12 @@ void ViewController::PanByFraction(double right, double up) {
     }
 }
 
-void ViewController::PanPixels(double right, double down) {
+void ViewController::PanPixels(double right, double down, bool sameDrag) {
+    const StepKind kind = sameDrag ? StepKind::PanDragOn : StepKind::PanDrag;
     if (deep_) {
-        TakeDeep(DeepPanByPixels(*deep_, client_, right, down), StepKind::Other);
+        TakeDeep(DeepPanByPixels(*deep_, client_, right, down), kind);
     } else if (const std::optional<PreciseView> view = CurrentView()) {
-        Take(PanByPixels(*view, client_, right, down), StepKind::Other);
+        Take(PanByPixels(*view, client_, right, down), kind);
     }
 }
 

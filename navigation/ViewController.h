@@ -86,8 +86,9 @@ class ViewController : public QObject {
     void ZoomCentre(double scale);
     // The arrow keys: fractions of the view, right and upward.
     void PanByFraction(double right, double up);
-    // A pan drag: the picture moved by (right, down) pixels.
-    void PanPixels(double right, double down);
+    // A pan drag's step: the picture moved by (right, down) pixels; the
+    // steps of one drag after its first go on with it, one history entry.
+    void PanPixels(double right, double down, bool sameDrag = false);
     // The typed region, cleared first (Home).
     void Home(const RegionTexts& typed);
     // A saved scene's region (a bookmark; its steps and iterations are

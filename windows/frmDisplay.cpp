@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,7 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "navigation/ZoomRegion.h"
@@ -34,7 +32,12 @@
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/ImageMemory.h"
 #include "runtime/qt/InputGate.h"
+#include "runtime/qt/MouseArguments.h"
 #include "runtime/qt/Twips.h"
+#include "navigation/ViewSteps.h"
+#include "windows/DragBox.h"
+#include "windows/NavigationInput.h"
+#include "windows/PictureDialogs.h"
 #include "windows/PictureDrop.h"
 #include "windows/frmQuarvel.h"
 
@@ -72,94 +75,11 @@ QLabel* MakeHint(QWidget& form, const char* name, const char* caption, int left,
     return label;
 }
 
-// The system's own dialog, unless a test answers it. The replace question
-// is asked of the name that will be written, ".png" added, not of the name
-// typed.
-QString AskForPath(QWidget* parent, const QString& proposed) {
-    const QString chosen = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Save Picture"), proposed,
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.webp)"), nullptr,
-        QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty()) {
-        return QString();
-    }
-    const QString path = PicturePath(chosen);
-    if (QFileInfo::exists(path) &&
-        QMessageBox::question(parent, QStringLiteral("Save Picture"),
-                              QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                  .arg(QFileInfo(path).fileName()),
-                              QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) != QMessageBox::Yes) {
-        return QString();
-    }
-    return path;
-}
-
-QString AskForOpenPath(QWidget* parent, const QString& folder) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Picture"), folder,
-                                        QStringLiteral("Pictures (*.png)"));
-}
-
 // One saver for the program: a save goes on when its window closes, and
 // the program waits for it at its end.
 PictureSaver& Saver() {
     static PictureSaver* saver = new PictureSaver(QCoreApplication::instance());
     return *saver;
-}
-
-// The navigation steps the keys make, which end a running plot at once.
-enum class KeyStep { None, ZoomIn, ZoomOut, Left, Right, Up, Down, Home, Dense };
-
-KeyStep KeyStepOf(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (event.key() == Qt::Key_0 && modifiers == Qt::ControlModifier) {
-        return KeyStep::Dense;
-    }
-    const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
-    if (!plain) {
-        return KeyStep::None;
-    }
-    switch (event.key()) {
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-            return KeyStep::ZoomIn;
-        case Qt::Key_Minus:
-            return KeyStep::ZoomOut;
-        case Qt::Key_Left:
-            return KeyStep::Left;
-        case Qt::Key_Right:
-            return KeyStep::Right;
-        case Qt::Key_Up:
-            return KeyStep::Up;
-        case Qt::Key_Down:
-            return KeyStep::Down;
-        case Qt::Key_Home:
-            return modifiers == Qt::NoModifier ? KeyStep::Home : KeyStep::None;
-        default:
-            return KeyStep::None;
-    }
-}
-
-// What passes the input gate during a plot: the wheel and the step keys.
-bool IsNavigation(const QEvent& event) {
-    if (event.type() == QEvent::Wheel) {
-        return true;
-    }
-    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
-        return KeyStepOf(static_cast<const QKeyEvent&>(event)) != KeyStep::None;
-    }
-    return false;
-}
-
-// The zoom of a notch, and the arrows' pan, plain and with Shift.
-constexpr double kZoomIn = 0.8;
-constexpr double kZoomOut = 1.25;
-constexpr double kArrowPan = 1.0 / 8.0;
-constexpr double kShiftArrowPan = 1.0 / 2.0;
-
-QString PictureFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
 }  // namespace
@@ -188,7 +108,10 @@ frmDisplay::frmDisplay()
     // Above the hints, below the progress bar; shown from the first plot.
     lblStatus = MakeHint(*this, "lblStatus", "", 120, 90, 2655, 255);
     lblStatus->setTextInteractionFlags(Qt::NoTextInteraction);
-    InputGate::LetThrough(*this, IsNavigation);
+    InputGate::LetThrough(*this, [this](const QEvent& event) {
+        return IsNavigation(event) || IsPanInput(event);
+    });
+    InputGate::WatchHeld(*this, [this](const QEvent& event) { ShowHeldDrag(event); });
     controller_.SetClient({this->width(), height()});
     setAcceptDrops(true);
 
@@ -236,56 +159,112 @@ void frmDisplay::OnActivate() {
 }
 
 void frmDisplay::OnMouseDown(Integer button, Integer shift, Single x, Single y) {
-    // Shift alone: with Ctrl or Alt beside it a left drag still zooms.
-    if ((button == 4 || (button == 1 && shift == 1)) && !panFrom_ && !dragFrom_) {
-        // A pan drag: the picture as shown moves with the mouse.
+    if (PansFrom(button, shift) && !panFrom_ && !zoomBox_.Shown()) {
+        // A pan drag: every move is a step, the picture moved at once.
         panFrom_ = MousePixel();
         panTo_ = *panFrom_;
-        panPicture_ = Displayed();
+        panStepped_ = *panFrom_;
+        panStarted_ = false;
         if (button == 1) {
             return;
         }
     }
     if (button == 1) {
+        if (heldPresses_ > 0 && --heldPresses_ == 0) {
+            update(heldBox_.Hide());  // its drag has its turn: the zoom box takes over
+        }
         controller_.PressCorner(x, y);
-        dragFrom_ = MousePixel();
-        dragTo_ = *dragFrom_;
+        update(zoomBox_.Start(MousePixel()));
         return;
     }
-    lblPosition->setText(QString::fromStdString(SingleToText(x) + "  " + SingleToText(y)));
+    // The read-out keeps its turn behind the input held (a middle press
+    // passes the gate for its pan).
+    QPointer<QLabel> label(lblPosition);
+    InputGate::Instance().RunInOrder(
+        [label, text = QString::fromStdString(SingleToText(x) + "  " + SingleToText(y))] {
+            if (label) {
+                label->setText(text);
+            }
+        });
 }
 
 void frmDisplay::OnMouseMove(Integer button, Integer /*shift*/, Single /*x*/, Single /*y*/) {
     if (panFrom_ && (button & 5) != 0) {
         panTo_ = MousePixel();
-        update();
+        if (!panQueued_) {
+            // Moves that arrive before the step runs are taken at once.
+            panQueued_ = true;
+            QMetaObject::invokeMethod(this, &frmDisplay::TakePan, Qt::QueuedConnection);
+        }
         return;
     }
-    if (dragFrom_ && (button & 1) != 0) {
-        const QRect before = ZoomBox();
-        dragTo_ = MousePixel();
-        update(before.united(ZoomBox()).adjusted(-2, -2, 2, 2));
+    if (zoomBox_.Shown() && (button & 1) != 0) {
+        update(zoomBox_.MoveTo(MousePixel()));
     }
 }
 
 void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y) {
     if (panFrom_ && (button == 1 || button == 4)) {
-        const QPoint moved = MousePixel() - *panFrom_;
+        panTo_ = MousePixel();
+        TakePan();
         panFrom_.reset();
-        panPicture_ = QImage();
-        update();
-        // The exact picture of the new region; the preview shows the moved
-        // one until it is there.
-        if (!moved.isNull()) {
-            controller_.PanPixels(moved.x(), moved.y());
-        }
         return;
     }
     if (button != 1) {
         return;
     }
-    HideZoomBox();
+    update(zoomBox_.Hide());
     controller_.ReleaseCorner(x, y);
+}
+
+void frmDisplay::TakePan() {
+    panQueued_ = false;
+    if (!panFrom_ || closing_) {
+        return;
+    }
+    const QPoint moved = panTo_ - panStepped_;
+    if (moved.isNull()) {
+        return;
+    }
+    panStepped_ = panTo_;
+    // The step stops the plot running, shows the picture moved, and plots
+    // the view it then shows: the strips uncovered are computed while the
+    // drag goes on, and it ends on the exact picture of its last view.
+    controller_.PanPixels(moved.x(), moved.y(), std::exchange(panStarted_, true));
+}
+
+bool frmDisplay::IsPanInput(const QEvent& event) const {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            return !panFrom_ && !zoomBox_.Shown() &&
+                   PansFrom(ButtonCode(mouse.button()), ShiftState(mouse.modifiers()));
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return panFrom_.has_value();
+        default:
+            return false;
+    }
+}
+
+void frmDisplay::ShowHeldDrag(const QEvent& event) {
+    if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonDblClick &&
+        event.type() != QEvent::MouseMove) {
+        return;
+    }
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const QPoint pixel(static_cast<int>(std::floor(mouse.position().x())),
+                       static_cast<int>(std::floor(mouse.position().y())));
+    if (event.type() == QEvent::MouseMove) {
+        if (mouse.buttons() & Qt::LeftButton) {
+            update(heldBox_.MoveTo(pixel));
+        }
+    } else if (mouse.button() == Qt::LeftButton && !PansFrom(1, ShiftState(mouse.modifiers()))) {
+        ++heldPresses_;
+        update(heldBox_.Start(pixel));
+    }
 }
 
 void frmDisplay::OnResize() {
@@ -325,32 +304,13 @@ void frmDisplay::StopPlot() {
 void frmDisplay::Stepping(const ViewCorners& from, const ViewCorners& to) {
     // The picture of `from` as it is on the screen, moved and scaled so
     // that each of its points lies where the view `to` puts it.
-    const QImage before = Displayed();
-    const double w = width();
-    const double h = height();
-    const double toWidth = static_cast<double>(to.x2) - to.x1;
-    const double toHeight = static_cast<double>(to.y2) - to.y1;
-    const double sx = (static_cast<double>(from.x2) - from.x1) / toWidth;
-    const double sy = (static_cast<double>(from.y2) - from.y1) / toHeight;
-    const double tx = (static_cast<double>(from.x1) - to.x1) / toWidth * w;
-    const double ty = (static_cast<double>(from.y1) - to.y1) / toHeight * h;
-    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty)) {
-        EndPreview();
-        return;
-    }
-    preview_ = before;
-    previewMap_ = QTransform(sx, 0, 0, sy, tx, ty);
-    covered_ = QRegion();
-    previewing_ = true;
-    previewFresh_ = true;
+    preview_.Start(Displayed(), from, to, size());
 }
 
 void frmDisplay::TakeChanges() {
     const QRegion changed = Surface().TakeChanges();
     if (!changed.isEmpty()) {
-        if (previewing_) {
-            covered_ += changed;
-        }
+        preview_.Cover(changed);
         update(changed);
     }
 }
@@ -358,28 +318,23 @@ void frmDisplay::TakeChanges() {
 QImage frmDisplay::Displayed() {
     TakeChanges();
     QImage shown = Surface().Shown().copy(rect());
-    if (previewing_) {
+    if (preview_.Showing()) {
         QPainter painter(&shown);
-        painter.setClipRegion(QRegion(rect()) - covered_);
-        painter.setTransform(previewMap_);
-        painter.drawImage(0, 0, preview_);
+        preview_.Paint(painter, rect());
     }
     return shown;
 }
 
 void frmDisplay::EndPreview() {
-    if (previewing_) {
-        previewing_ = false;
-        preview_ = QImage();
-        covered_ = QRegion();
+    if (preview_.Showing()) {
+        preview_.End();
         update();
     }
 }
 
 void frmDisplay::PlotStarted() {
-    if (previewFresh_) {
+    if (preview_.TakeFresh()) {
         // The clearing before the step is hidden by the preview.
-        previewFresh_ = false;
         Surface().TakeChanges();
         update();
     } else {
@@ -578,7 +533,7 @@ void frmDisplay::SavePictureAs() {
     const QString proposed =
         QDir(PictureFolder()).filePath(DefaultPictureName(controller_.CurrentRegion()));
     const QString path =
-        settings_.askForPath ? settings_.askForPath(this, proposed) : AskForPath(this, proposed);
+        settings_.askForPath ? settings_.askForPath(this, proposed) : AskForSavePath(this, proposed);
     if (path.isEmpty()) {
         return;
     }
@@ -608,45 +563,20 @@ void frmDisplay::CopyPicture() {
     QGuiApplication::clipboard()->setImage(ClientPicture());
 }
 
-QRect frmDisplay::ZoomBox() const {
-    if (!dragFrom_) {
-        return {};
-    }
-    return QRect(*dragFrom_, dragTo_).normalized();
-}
-
 QRect frmDisplay::WaitingMark() const {
     return QRect(width() - kWaitingWidth, 0, kWaitingWidth, kWaitingHeight);
 }
 
 void frmDisplay::PaintOverlay(QPainter& painter) {
-    if (panFrom_) {
-        painter.fillRect(rect(), palette().window());
-        painter.drawImage(panTo_ - *panFrom_, panPicture_);
-    }
-    if (previewing_ && !panFrom_) {
-        painter.save();
-        painter.setClipRegion(QRegion(rect()) - covered_, Qt::IntersectClip);
-        painter.setTransform(previewMap_);
-        painter.drawImage(0, 0, preview_);
-        painter.restore();
-    }
+    preview_.Paint(painter, rect());
     if (showsWaiting_) {
         const QRect mark = WaitingMark();
         painter.fillRect(mark, palette().window());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(mark, Qt::AlignCenter, QStringLiteral("waiting"));
     }
-    if (dragFrom_) {
-        // White with a black rim just outside: seen on the background,
-        // on the set and on every colour between.
-        painter.setBrush(Qt::NoBrush);
-        const QRect box = ZoomBox();
-        painter.setPen(QPen(Qt::black, 0));
-        painter.drawRect(box.adjusted(-1, -1, 0, 0));
-        painter.setPen(QPen(Qt::white, 0));
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-    }
+    heldBox_.Paint(painter);
+    zoomBox_.Paint(painter);
     if (showsProgress_ && Plotting()) {
         const int done = static_cast<int>(controller_.Share() * width());
         painter.fillRect(0, 0, std::min(done, width() - kWaitingWidth), kProgressHeight,
@@ -663,24 +593,16 @@ void frmDisplay::closeEvent(QCloseEvent* event) {
     controller_.Close();
 }
 
-void frmDisplay::HideZoomBox() {
-    if (dragFrom_) {
-        const QRect box = ZoomBox();
-        dragFrom_.reset();
-        update(box.adjusted(-2, -2, 2, 2));
-    }
-}
-
 void frmDisplay::keyPressEvent(QKeyEvent* event) {
     if (closing_) {
         // Held for a window that began to close: dropped, so nothing opens
         // a dialog after the close box.
         return;
     }
-    if (event->key() == Qt::Key_Escape && dragFrom_) {
+    if (event->key() == Qt::Key_Escape && zoomBox_.Shown()) {
         // The release of this drag then draws nothing.
         controller_.CancelZoom();
-        HideZoomBox();
+        update(zoomBox_.Hide());
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -711,10 +633,10 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         Dispatch([&] {
             switch (step) {
                 case KeyStep::ZoomIn:
-                    controller_.ZoomCentre(kZoomIn);
+                    controller_.ZoomCentre(WheelScale(120));
                     break;
                 case KeyStep::ZoomOut:
-                    controller_.ZoomCentre(kZoomOut);
+                    controller_.ZoomCentre(WheelScale(-120));
                     break;
                 case KeyStep::Left:
                     controller_.PanByFraction(-pan, 0);

@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QRegion>
 #include <QTimer>
-#include <QTransform>
 
 #include "navigation/ViewController.h"
 #include "picture/PictureFile.h"
@@ -18,6 +17,8 @@
 #include "runtime/qt/SingleInstance.h"
 #include "runtime/qt/SurfaceForm.h"
 #include "windows/DisplaySettings.h"
+#include "windows/DragBox.h"
+#include "windows/StepPreview.h"
 
 class QLabel;
 
@@ -79,9 +80,12 @@ class frmDisplay : public SurfaceForm {
     QString StatusText() const;
     // Whether the picture before the last step is shown where the new
     // plot has not written yet.
-    bool ShowsPreview() const { return previewing_; }
+    bool ShowsPreview() const { return preview_.Showing(); }
     // Whether the "waiting" mark is on the screen.
     bool ShowsWaiting() const { return showsWaiting_; }
+    // The box of a zoom drag held during a plot, drawn until its turn
+    // comes; empty when there is none.
+    QRect HeldZoomBox() const { return heldBox_.Area(); }
     // Writes the picture to a PNG file; the message of a failure, or an
     // empty text.
     QString SavePictureTo(const QString& path);
@@ -148,9 +152,14 @@ class frmDisplay : public SurfaceForm {
     void PlotEnded(const ViewController::PlotEnd& end);
     void Tick();
     void ShowHints();
-    QRect ZoomBox() const;
     QRect WaitingMark() const;
-    void HideZoomBox();
+    // A pan drag's moves since its last step, as one navigation step.
+    void TakePan();
+    // Whether an input event belongs to a pan drag (a press that begins
+    // one, or a move or release while one goes on): it passes the gate.
+    bool IsPanInput(const QEvent& event) const;
+    // Input held during a plot: a zoom drag's press and moves draw its box.
+    void ShowHeldDrag(const QEvent& event);
     // The first picture made again, cleared, for the size the window has now.
     void RefitFirstPicture();
     // What made the picture on the screen, for its file.
@@ -164,18 +173,20 @@ class frmDisplay : public SurfaceForm {
     bool showsWaiting_ = false;
     // The picture before the last navigation step, mapped onto the new
     // view, shown outside what the new plot has written.
-    bool previewing_ = false;
-    bool previewFresh_ = false;
-    QImage preview_;
-    QTransform previewMap_;
-    QRegion covered_;
-    // The press of a zoom drag, in pixels, while the left button is held.
-    std::optional<QPoint> dragFrom_;
-    QPoint dragTo_;
-    // A pan drag: its press, where the mouse is, and the picture it moves.
+    StepPreview preview_;
+    // The zoom drag being made, while the left button is held.
+    DragBox zoomBox_;
+    // A pan drag: its press, where the mouse is, where its last step took
+    // the picture, whether it has taken one, and a step waiting to run.
     std::optional<QPoint> panFrom_;
     QPoint panTo_;
-    QImage panPicture_;
+    QPoint panStepped_;
+    bool panStarted_ = false;
+    bool panQueued_ = false;
+    // The zoom drag held during a plot, drawn as it is made; the held
+    // presses of zoom drags not yet delivered.
+    DragBox heldBox_;
+    int heldPresses_ = 0;
     // Closed: held input delivered to it opens nothing.
     bool closing_ = false;
     // A picture to open once the first activation has plotted.

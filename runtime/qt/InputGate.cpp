@@ -17,24 +17,49 @@ namespace {
 
 const char* const kActsAtOnce = "quarvelActsAtOnce";
 
-// The forms that let some input through, with what they let through.
-struct Passage {
+// What a form lets through the gate, and who watches its input held.
+struct FormRules {
     QPointer<QWidget> form;
     std::function<bool(const QEvent&)> passes;
+    std::function<void(const QEvent&)> seen;
 };
-std::vector<Passage>& Passages() {
-    static std::vector<Passage> passages;
-    return passages;
+std::vector<FormRules>& AllRules() {
+    static std::vector<FormRules> rules;
+    return rules;
+}
+
+FormRules& RulesOf(QWidget& form) {
+    std::vector<FormRules>& rules = AllRules();
+    std::erase_if(rules, [](const FormRules& r) { return r.form.isNull(); });
+    for (FormRules& r : rules) {
+        if (r.form == &form) {
+            return r;
+        }
+    }
+    return rules.emplace_back(FormRules{&form, nullptr, nullptr});
+}
+
+// The rules of the form an event's target lies on, if it has any.
+const FormRules* RulesFor(const QWidget* target) {
+    const QWidget* window = target != nullptr ? target->window() : nullptr;
+    for (const FormRules& r : AllRules()) {
+        if (window != nullptr && r.form == window) {
+            return &r;
+        }
+    }
+    return nullptr;
 }
 
 bool LetsThrough(const QWidget* target, const QEvent& event) {
-    const QWidget* window = target != nullptr ? target->window() : nullptr;
-    for (const Passage& passage : Passages()) {
-        if (passage.form == window && window != nullptr && passage.passes(event)) {
-            return true;
-        }
+    const FormRules* rules = RulesFor(target);
+    return rules != nullptr && rules->passes && rules->passes(event);
+}
+
+void ShowHeld(const QWidget* target, const QEvent& event) {
+    const FormRules* rules = RulesFor(target);
+    if (rules != nullptr && rules->seen) {
+        rules->seen(event);
     }
-    return false;
 }
 
 bool IsInput(QEvent::Type type) {
@@ -158,9 +183,11 @@ void InputGate::ActAtOnce(QWidget& widget) {
 }
 
 void InputGate::LetThrough(QWidget& form, std::function<bool(const QEvent&)> passes) {
-    std::vector<Passage>& passages = Passages();
-    std::erase_if(passages, [](const Passage& passage) { return passage.form.isNull(); });
-    passages.push_back({&form, std::move(passes)});
+    RulesOf(form).passes = std::move(passes);
+}
+
+void InputGate::WatchHeld(QWidget& form, std::function<void(const QEvent&)> seen) {
+    RulesOf(form).seen = std::move(seen);
 }
 
 void InputGate::Hold(std::function<void()> stop) {
@@ -257,6 +284,8 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     held_.push_back(std::move(held));
+    bool ours = false;
+    ShowHeld(TargetOf(watched, event, ours), *event);
     return true;
 }
 

@@ -40,6 +40,10 @@ class InputGate : public QObject {
     // Input to this form that `passes` accepts is never held (the display
     // window's navigation steps, which end the plot themselves).
     static void LetThrough(QWidget& form, std::function<bool(const QEvent&)> passes);
+    // `seen` is shown each input to this form as it is held, so that the
+    // form can show what waits (a zoom box being dragged); it must not act
+    // on it: the input takes effect in its turn.
+    static void WatchHeld(QWidget& form, std::function<void(const QEvent&)> seen);
     // Whether input is waiting for its turn.
     bool HasHeld() const { return !held_.empty(); }
 

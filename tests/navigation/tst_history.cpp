@@ -28,7 +28,8 @@ Scene Numbered(int k) {
 }
 
 // One action of a script: "o3@0" a step of kind Other to scene 3 at 0 ms,
-// "w4@100" a wheel step, "a5@900" an arrow step, "b" Back, "f" Forward.
+// "w4@100" a wheel step, "a5@900" an arrow step, "p6@0" a pan drag's first
+// step and "d7@50" one that goes on with the drag, "b" Back, "f" Forward.
 struct Action {
     char what = 'o';
     int scene = 0;
@@ -51,7 +52,18 @@ std::vector<Action> Parse(const QString& script) {
 }
 
 StepKind KindOf(char what) {
-    return what == 'w' ? StepKind::Wheel : what == 'a' ? StepKind::Arrow : StepKind::Other;
+    switch (what) {
+        case 'w':
+            return StepKind::Wheel;
+        case 'a':
+            return StepKind::Arrow;
+        case 'p':
+            return StepKind::PanDrag;
+        case 'd':
+            return StepKind::PanDragOn;
+        default:
+            return StepKind::Other;
+    }
 }
 
 int NumberOf(const Scene& scene) {
@@ -102,6 +114,16 @@ void TestHistory::scripts_data() {
         << "o1@0 o2@10 b o1@20" << "" << "2" << 1 << 2;
     QTest::newRow("a run back at its start leaves no entry")
         << "o1@0 w2@100 w1@200 w3@300" << "1" << "3" << 3 << 2;
+    QTest::newRow("a pan drag is one entry however slow")
+        << "o1@0 p2@100 d3@200 d4@5000 d5@60000" << "1" << "5" << 5 << 2;
+    QTest::newRow("the next drag is a new entry")
+        << "o1@0 p2@100 d3@200 p4@300 d5@400" << "3 1" << "3 5" << 5 << 3;
+    QTest::newRow("a drag goes on after a notch between as a new entry")
+        << "o1@0 p2@100 w3@150 d4@200 d5@300" << "3 2 1" << "2 3 5" << 5 << 4;
+    QTest::newRow("a drag back at its start leaves no entry")
+        << "o1@0 p2@100 d1@200 d3@300 d4@400" << "1" << "4" << 4 << 2;
+    QTest::newRow("a drag's steps after Back are one new entry")
+        << "o1@0 o2@10 p3@20 b d4@30 d5@40" << "2 1" << "2 5" << 5 << 3;
     QTest::newRow("time going backwards does not merge")
         << "o1@0 w2@1000 w3@900" << "2 1" << "2 3" << 3 << 3;
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <vector>
 
@@ -63,6 +64,7 @@ class DeepZoomTest : public QObject {
     void wheelInDeepKeepsThePointAndDrawsTheDeepRender();
     void resolutionOffersDeepAndDeepStaysBeyondSingles();
     void deepBookmarkRoundTrip();
+    void panDragInDeep();
 };
 
 void DeepZoomTest::ctrlDKeepsTheViewBothWays() {
@@ -219,6 +221,28 @@ void DeepZoomTest::deepBookmarkRoundTrip() {
     QCOMPARE(d->Controller().CurrentScene().deep, std::optional<DeepPlace>(place));
     difference = ComparePictures(d->ClientPicture(), expected, "reopened");
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A middle drag 100 and then 28 pixels to the right in deep mode: 128
+// pixels of 1/320 move the centre 0.4 to the left, as one history entry.
+void DeepZoomTest::panDragInDeep() {
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    QCOMPARE(d->size(), QSize(1280, 1024));
+    PressKey(*d, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(WaitForPlot());
+    QWindow* w = d->windowHandle();
+    QTest::mousePress(w, Qt::MiddleButton, {}, {500, 400});
+    QTest::mouseMove(w, {600, 400});
+    QTRY_VERIFY(d->Controller().CurrentScene().deep != (std::optional<DeepPlace>{{"0", "0", "4"}}));
+    QTest::mouseMove(w, {628, 400});
+    QTest::mouseRelease(w, Qt::MiddleButton, {}, {628, 400});
+    QVERIFY(WaitForPlot());
+    const std::optional<DeepPlace> place = d->Controller().CurrentScene().deep;
+    QVERIFY2(place && IsNear(*place, -0.4, 0, 4), Describe(place).constData());
+    PressKey(*d, Qt::Key_Backspace);
+    QVERIFY(WaitForPlot());
+    QCOMPARE(d->Controller().CurrentScene().deep, (std::optional<DeepPlace>{{"0", "0", "4"}}));
 }
 
 QTEST_MAIN(DeepZoomTest)

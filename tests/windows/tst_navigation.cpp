@@ -16,10 +16,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
 
 #include "navigation/Scene.h"
 #include "render/Render.h"
 #include "runtime/core/Conversions.h"
+#include "runtime/qt/InputGate.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 
@@ -82,6 +86,8 @@ class NavigationTest : public QObject {
     void ctrlZeroPlotsAPointOnEveryPixel();
     void panDrag_data();
     void panDrag();
+    void panDragDuringALongPlot();
+    void heldZoomDragShowsItsBox();
 };
 
 void NavigationTest::keys_data() {
@@ -161,24 +167,36 @@ void NavigationTest::forwardAfterBack() {
     QCOMPARE(RegionOf(*d), (Region{-2.5f, 2.5f, -1.875f, 1.875f}));
 }
 
-void NavigationTest::stepDuringALongPlotEndsWithTheRendersPicture() {
-    // A plot of tens of seconds (one thread, no repeat test, inside the set
-    // at 32767): the minus key ends it at once and plots its region, with
-    // the fields as they are now; the picture is then the render's.
+namespace {
+
+// A plot of tens of seconds (one thread, no repeat test, inside the set at
+// 32767) of the region -0.2 0.2 -0.2 0.2, begun and painting; the texts are
+// then light ones for the next plot.
+frmDisplay* StartLongPlot() {
     DisplaySettings slow;
     slow.plot.threads = 1;
     slow.plot.repeatTest = false;
     Parameters().SetDisplaySettings(slow);
     SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
-    QVERIFY(ActivateParameters());
+    if (!ActivateParameters()) {
+        return nullptr;
+    }
     QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([] {
+    const bool started = QTest::qWaitFor([] {
         const frmDisplay* d = frmDisplay::Existing();
-        return d != nullptr && d->Plotting();
-    }));
-    frmDisplay* d = frmDisplay::Existing();
-    QVERIFY(QTest::qWaitFor([d] { return !IsBlank(*d); }));
+        return d != nullptr && d->Plotting() && !IsBlank(*frmDisplay::Existing());
+    });
     SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
+    return started ? frmDisplay::Existing() : nullptr;
+}
+
+}  // namespace
+
+void NavigationTest::stepDuringALongPlotEndsWithTheRendersPicture() {
+    // The minus key ends the long plot at once and plots its region, with
+    // the fields as they are now; the picture is then the render's.
+    frmDisplay* d = StartLongPlot();
+    QVERIFY(d);
     PressKey(*d, Qt::Key_Minus);
     QCOMPARE(RegionOf(*d), (Region{-0.333333343f, 0.333333343f, -0.25f, 0.25f}));
     QVERIFY(WaitForPlot(10000));
@@ -331,24 +349,88 @@ void NavigationTest::panDrag_data() {
     QTest::newRow("shift+left") << int{Qt::LeftButton} << int{Qt::ShiftModifier};
 }
 
-// 128 pixels to the right of a view 4 wide over 1280 pixels: the view
-// moves 0.4 to the left, its height stays.
+// 60 and then 68 pixels to the right of a view 4 wide over 1280 pixels
+// (1/320 each): the view moves 0.1875 and then 0.4 in all to the left, its
+// height stays. Each move is a step while the button is held: the strip it
+// uncovers is computed before the release, and the drag is one entry.
 void NavigationTest::panDrag() {
     QFETCH(int, button);
     QFETCH(int, modifiers);
     QVERIFY(PressRun());
     frmDisplay* d = frmDisplay::Existing();
-    const auto mods = Qt::KeyboardModifiers(modifiers);
-    QTest::mousePress(d, Qt::MouseButton(button), mods, {500, 400});
-    QTest::mouseMove(d, {560, 400});
-    QTest::mouseMove(d, {628, 400});
-    QTest::mouseRelease(d, Qt::MouseButton(button), mods, {628, 400});
-    QCOMPARE(RegionOf(*d), (Region{-2.4f, 1.6f, -1.5f, 1.5f}));
     QVERIFY(WaitForPlot());
-    const Scene scene = d->Controller().CurrentScene();
-    const QString difference =
-        ComparePictures(d->ClientPicture(), RenderPicture(TextsOf(scene), d->size()), "pan");
+    const std::size_t entries = d->Controller().Steps().Size();
+    QWindow* w = d->windowHandle();
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QTest::mousePress(w, Qt::MouseButton(button), mods, {500, 400});
+    QTest::mouseMove(w, {560, 400});
+    QTRY_COMPARE(RegionOf(*d), (Region{-2.1875f, 1.8125f, -1.5f, 1.5f}));
+    QVERIFY(WaitForPlot());
+    QString difference = ComparePictures(
+        d->ClientPicture(), RenderPicture(TextsOf(d->Controller().CurrentScene()), d->size()),
+        "pan held");
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QTest::mouseMove(w, {628, 400});
+    QTest::mouseRelease(w, Qt::MouseButton(button), mods, {628, 400});
+    QTRY_COMPARE(RegionOf(*d), (Region{-2.4f, 1.6f, -1.5f, 1.5f}));
+    QVERIFY(WaitForPlot());
+    difference = ComparePictures(
+        d->ClientPicture(), RenderPicture(TextsOf(d->Controller().CurrentScene()), d->size()),
+        "pan");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(d->Controller().Steps().Size(), entries + 1);
+    PressKey(*d, Qt::Key_Backspace);
+    QCOMPARE(RegionOf(*d), (Region{-1.5f, 1.5f, -1.5f, 1.5f}));
+}
+
+// A pan drag made during the long plot is not held: its first move ends
+// the plot and moves the view at once (the view 0.53 wide over 1280
+// pixels: 128 pixels to the right take it 0.053 to the left, its height
+// kept to the rounding of its step), and the
+// picture at the release's end is the render's of the view it shows.
+void NavigationTest::panDragDuringALongPlot() {
+    frmDisplay* d = StartLongPlot();
+    QVERIFY(d);
+    QWindow* w = d->windowHandle();
+    QTest::mousePress(w, Qt::MiddleButton, {}, {500, 400});
+    QTest::mouseMove(w, {628, 400});
+    QTRY_VERIFY(RegionOf(*d).XLow < -0.25f);
+    QTest::mouseRelease(w, Qt::MiddleButton, {}, {628, 400});
+    const Region region = RegionOf(*d);
+    QVERIFY2(std::fabs(region.XLow - (-0.2666667 - 0.0533333)) < 1e-6 &&
+                 std::fabs(region.XHigh - (0.2666667 - 0.0533333)) < 1e-6 &&
+                 std::fabs(region.YLow + 0.2) < 1e-7 && std::fabs(region.YHigh - 0.2) < 1e-7,
+             toString(region));
+    QVERIFY(WaitForPlot(10000));
+    const QString difference = ComparePictures(
+        d->ClientPicture(), RenderPicture(TextsOf(d->Controller().CurrentScene()), d->size()),
+        "pan during a plot");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A zoom drag made during the long plot waits for its end, but its box is
+// drawn as it is made, white with a black rim outside; Esc ends the plot,
+// and the drag then zooms.
+void NavigationTest::heldZoomDragShowsItsBox() {
+    frmDisplay* d = StartLongPlot();
+    QVERIFY(d);
+    const Region before = RegionOf(*d);
+    QWindow* w = d->windowHandle();
+    QTest::mousePress(w, Qt::LeftButton, {}, {300, 300});
+    QTest::mouseMove(w, {600, 500});
+    QVERIFY(InputGate::Instance().HasHeld());
+    QCOMPARE(d->HeldZoomBox(), QRect(QPoint(300, 300), QPoint(600, 500)));
+    const QImage shown = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.pixel(300, 400), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(299, 400), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(450, 299), qRgb(0, 0, 0));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, {600, 500});
+    QCOMPARE(RegionOf(*d), before);
+    QTRY_VERIFY(d->ShowsWaiting());
+    PressKey(*d, Qt::Key_Escape);
+    QTRY_VERIFY(RegionOf(*d) != before);
+    QVERIFY(d->HeldZoomBox().isNull());
+    QVERIFY(WaitForPlot(10000));
 }
 
 QTEST_MAIN(NavigationTest)
