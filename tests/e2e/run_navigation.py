@@ -47,6 +47,12 @@ SETTLE_LIMIT = 20
 
 
 class Navigation(Session):
+    # The parameter window's texts (region, Steps, Iterations), and where
+    # the figures go.
+    TEXTS = (*REGION, str(STEPS), str(ITERATIONS))
+    TIMES = "navigation-times.txt"
+    PING_LIMIT = PING_LIMIT
+
     def __init__(self, args):
         super().__init__(args)
         self.pings = []
@@ -175,7 +181,7 @@ class Navigation(Session):
         env = dict(d.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         params = self.start("quarvel.log", prefix=("taskset", "-c", CPUS), env=env)
         self.wait_field_drawn(params)
-        self.fill_fields([*REGION, str(STEPS), str(ITERATIONS)])
+        self.fill_fields(self.TEXTS)
         self.x.keys("Alt_L", "r")
         display, client = self.open_display()
         self.ping_target = display
@@ -186,16 +192,16 @@ class Navigation(Session):
         finally:
             self.stop_pings.set()
             thread.join()
-        late = [p for p in self.pings if p is None or p > PING_LIMIT]
+        late = [p for p in self.pings if p is None or p > self.PING_LIMIT]
         answered = [p for p in self.pings if p is not None]
         self.record_line(f"ping: {len(self.pings)} pings, worst"
                          f" {1000 * max(answered):.1f} ms, median"
                          f" {1000 * statistics.median(answered):.1f} ms")
         if late or len(self.pings) < 20:
             raise Failure(f"{len(late)} of {len(self.pings)} pings unanswered within"
-                          f" {1000 * PING_LIMIT:.0f} ms: {late[:10]}")
-        self.note(f"ok: every ping answered within {1000 * PING_LIMIT:.0f} ms throughout")
-        with open(os.path.join(self.args.artefacts, "navigation-times.txt"), "w") as f:
+                          f" {1000 * self.PING_LIMIT:.0f} ms: {late[:10]}")
+        self.note(f"ok: every ping answered within {1000 * self.PING_LIMIT:.0f} ms throughout")
+        with open(os.path.join(self.args.artefacts, self.TIMES), "w") as f:
             f.write("\n".join(self.lines) + "\n")
 
     def record_line(self, line):
