@@ -269,6 +269,9 @@ void frmDisplay::ShowHeldDrag(const QEvent& event) {
 
 void frmDisplay::OnResize() {
     controller_.SetClient({width(), height()});
+    if (lblStatus->isVisible()) {
+        ShowStatus();  // as much of it as the new width holds
+    }
     if (size() == firstSize_) {
         return;
     }
@@ -358,7 +361,13 @@ void frmDisplay::PlotStarted() {
 }
 
 void frmDisplay::ShowStatus() {
-    lblStatus->setText(StatusText());
+    const QString text = StatusText();
+    // A deep centre's digits can outrun the window: their middle gives way
+    // on the screen (Ctrl+Shift+C copies them all).
+    const int room =
+        std::max(0, width() - 2 * lblStatus->x() - 2 * lblStatus->margin() - 2 * lblStatus->frameWidth());
+    lblStatus->setText(lblStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    lblStatus->setToolTip(text);
     lblStatus->adjustSize();
     lblStatus->setVisible(true);
 }

@@ -79,11 +79,9 @@ def pixel_rows(frame, width, rows, columns=None):
 class Deep(Navigation):
     TEXTS = (*REGION, str(STEPS), str(ITERATIONS))
     TIMES = "deep-times.txt"
-    # Each deep notch sets two threads to work on the program's two CPUs,
-    # which other processes of the machine share as well: the answers come
-    # later than those between the default engine's small plots, and the
-    # bound says only that none waited for a plot (some 0.4 s at least).
-    PING_LIMIT = deadline(0.2)
+    # The window manager's own bound, as for the default engine's notches
+    # (deadlines stretch in a sanitizer build).
+    PING_LIMIT = deadline(0.05)
 
     # Screen reads -----------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "deep/DeepEngine.h"
+#include "deep/DeepViews.h"
 #include "deep/MpReal.h"
 #include "navigation/Scene.h"
 #include "render/Render.h"
@@ -65,6 +66,7 @@ class DeepZoomTest : public QObject {
     void resolutionOffersDeepAndDeepStaysBeyondSingles();
     void deepBookmarkRoundTrip();
     void panDragInDeep();
+    void longCentreFitsTheStatusLine();
 };
 
 void DeepZoomTest::ctrlDKeepsTheViewBothWays() {
@@ -243,6 +245,39 @@ void DeepZoomTest::panDragInDeep() {
     PressKey(*d, Qt::Key_Backspace);
     QVERIFY(WaitForPlot());
     QCOMPARE(d->Controller().CurrentScene().deep, (std::optional<DeepPlace>{{"0", "0", "4"}}));
+}
+
+// A centre of some 300 digits: the status line gives way in its middle to
+// fit the window, and keeps the whole text as its tool tip.
+void DeepZoomTest::longCentreFitsTheStatusLine() {
+    const auto& v = quarvel::deep::testing::kDeepViews[15];
+    QCOMPARE(QString(v.name), QStringLiteral("minibrot 1e-300"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("deep.png");
+    QImage bookmark(8, 8, QImage::Format_RGB32);
+    bookmark.fill(Qt::red);
+    bookmark.setText("Engine", "deep");
+    bookmark.setText("Centre", QString(v.re) + " " + v.im);
+    bookmark.setText("Extent", v.extent);
+    bookmark.setText("Iterations", "200");
+    QVERIFY(bookmark.save(path));
+    DisplaySettings settings;
+    settings.askForOpenPath = [&](QWidget*, const QString&) { return path; };
+    Parameters().SetDisplaySettings(settings);
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    PressKey(*d, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(WaitForPlot());
+    const QString full = QString("deep   Centre %1 %2   Extent 1e-300   Iterations 200")
+                             .arg(v.re, v.im);
+    QCOMPARE(d->StatusText(), full);
+    QCOMPARE(d->lblStatus->toolTip(), full);
+    const QString shown = d->lblStatus->text();
+    QVERIFY2(shown.startsWith("deep   Centre -1.945") && shown.endsWith("Iterations 200") &&
+                 shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(d->lblStatus->geometry().right() < d->width());
 }
 
 QTEST_MAIN(DeepZoomTest)
