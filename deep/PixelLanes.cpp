@@ -77,7 +77,7 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
             s.m[l] = 0;
             s.n[l] = 0;
         } else if (s.n[l] >= limit) {
-            finish(l, kNeverEscaped);
+            finish(l, kCountNeverEscaped);
         } else if (r2 > 4) {
             finish(l, s.n[l]);
         } else {
@@ -86,7 +86,7 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
             s.d2[l] = r2;
             s.m[l] = 0;
             if (s.repeats[l].Back(false, zr, zi, 0)) {
-                finish(l, kNeverEscaped);
+                finish(l, kCountNeverEscaped);
             }
         }
     };

@@ -148,7 +148,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             n += steps;
             m += steps;
             if (n >= limit) {
-                return kNeverEscaped;
+                return kCountNeverEscaped;
             }
             dr = nr;
             di = ni;
@@ -171,7 +171,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                     extended = true;
                     dx = ExpComplex::From(dr, di);
                 } else if (repeats.Back(false, dr, di, 0)) {
-                    return kNeverEscaped;
+                    return kCountNeverEscaped;
                 }
             }
             continue;
@@ -200,7 +200,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
         n += steps;
         m += steps;
         if (n >= limit) {
-            return kNeverEscaped;
+            return kCountNeverEscaped;
         }
         const double zr1 = Z[2 * m], zi1 = Z[2 * m + 1];
         const bool large = LargeEnough(dx, floor2);
@@ -227,7 +227,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             dx = z;
             m = 0;
             if (repeats.Back(true, dx.re, dx.im, dx.e)) {
-                return kNeverEscaped;
+                return kCountNeverEscaped;
             }
         }
         if (LargeEnough(dx, floor2)) {

@@ -6,11 +6,10 @@
 #include "deep/BlaTable.h"
 #include "deep/FloatExp.h"
 #include "deep/ReferenceOrbit.h"
+#include "plotting/reference/PointCount.h"
 
 namespace quarvel::deep {
 
-// A pixel's count when it never escapes within the limit.
-inline constexpr std::int32_t kNeverEscaped = -1;
 // What the loop returns when the stop flag ended it first.
 inline constexpr std::int64_t kStoppedPixel = -2;
 // What plain perturbation (rebasing off) returns for a pixel that outlives
@@ -45,9 +44,9 @@ struct PixelFacts {
 inline constexpr double kExtendedBelow = 0x1p-480;
 
 // The first n < limit with |z_n|^2 > 4 for c = reference + dc, or
-// kNeverEscaped, or kStoppedPixel once *stop is set (polled every few
+// kCountNeverEscaped, or kStoppedPixel once *stop is set (polled every few
 // thousand steps). A pixel whose loop comes back to a state it was in at an
-// earlier restart repeats for ever: it is given kNeverEscaped at once, as
+// earlier restart repeats for ever: it is given kCountNeverEscaped at once, as
 // the full loop would give it.
 std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_t limit,
                         const std::atomic<bool>* stop, PixelFacts* facts = nullptr);

@@ -18,7 +18,6 @@
 
 #include "DeepViews.h"
 #include "Oracle.h"
-#include "deep/CountsFile.h"
 #include "deep/DeepEngine.h"
 #include "deep/DeepPaint.h"
 #include "deep/MpReal.h"
@@ -75,7 +74,6 @@ class tst_deepengine : public QObject {
     void stopEndsTheOrbitAndThePixels();
     void keptOrbitServesLaterViews();
     void coloursFollowTheDefaultRule();
-    void countsFileHasTheNpyLayout();
 };
 
 void tst_deepengine::badScenesAreRefused_data() {
@@ -303,27 +301,6 @@ void tst_deepengine::coloursFollowTheDefaultRule() {
     QCOMPARE(target.colours, want);
     QCOMPARE(target.published.size(), std::size_t{1});
     QCOMPARE(target.published[0], (std::array<int, 4>{0, 2, 0, 1}));
-}
-
-void tst_deepengine::countsFileHasTheNpyLayout() {
-    const std::vector<std::int32_t> counts{1, -1, 258, 2147483647, -2147483647 - 1, 0};
-    const auto bytes = EncodeCountsNpy(counts, 3, 2);
-    const std::string magic(reinterpret_cast<const char*>(bytes.data()), 6);
-    QCOMPARE(magic, std::string("\x93NUMPY"));
-    QCOMPARE(int(bytes[6]), 1);
-    QCOMPARE(int(bytes[7]), 0);
-    const int headerLength = bytes[8] + 256 * bytes[9];
-    QCOMPARE((10 + headerLength) % 64, 0);
-    const std::string header(reinterpret_cast<const char*>(bytes.data()) + 10,
-                             static_cast<std::size_t>(headerLength));
-    QVERIFY(header.starts_with("{'descr': '<i4', 'fortran_order': False, 'shape': (2, 3), }"));
-    QVERIFY(header.ends_with(" \n"));
-    QCOMPARE(bytes.size(), std::size_t(10 + headerLength + 24));
-    const unsigned char* data = bytes.data() + 10 + headerLength;
-    const unsigned char want[] = {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 2, 1, 0, 0,
-                                  0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0x80, 0, 0, 0, 0};
-    QVERIFY(std::equal(std::begin(want), std::end(want), data));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, EncodeCountsNpy(counts, 2, 2));
 }
 
 QTEST_GUILESS_MAIN(tst_deepengine)

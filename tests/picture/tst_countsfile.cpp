@@ -1,12 +1,15 @@
 // The counts file by the picture's rules: written whole, a folder, a link
 // or a missing folder refused with nothing left behind, a file replaced
-// keeping its mode. (Its bytes: tests/deep; read back by numpy: there too.)
+// keeping its mode; its bytes, the .npy layout. (Read back by numpy:
+// tests/deep and tests/render.)
 
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "picture/CountsFile.h"
@@ -18,6 +21,7 @@ class tst_countsfile : public QObject {
 
   private slots:
     void refusesUnsafeTargets();
+    void countsFileHasTheNpyLayout();
 };
 
 void tst_countsfile::refusesUnsafeTargets() {
@@ -46,6 +50,27 @@ void tst_countsfile::refusesUnsafeTargets() {
         ++entries;
     }
     QCOMPARE(entries, 2);  // sub and plain.npy: no temporary file left
+}
+
+void tst_countsfile::countsFileHasTheNpyLayout() {
+    const std::vector<std::int32_t> counts{1, -1, 258, 2147483647, -2147483647 - 1, 0};
+    const auto bytes = EncodeCountsNpy(counts, 3, 2);
+    const std::string magic(reinterpret_cast<const char*>(bytes.data()), 6);
+    QCOMPARE(magic, std::string("\x93NUMPY"));
+    QCOMPARE(int(bytes[6]), 1);
+    QCOMPARE(int(bytes[7]), 0);
+    const int headerLength = bytes[8] + 256 * bytes[9];
+    QCOMPARE((10 + headerLength) % 64, 0);
+    const std::string header(reinterpret_cast<const char*>(bytes.data()) + 10,
+                             static_cast<std::size_t>(headerLength));
+    QVERIFY(header.starts_with("{'descr': '<i4', 'fortran_order': False, 'shape': (2, 3), }"));
+    QVERIFY(header.ends_with(" \n"));
+    QCOMPARE(bytes.size(), std::size_t(10 + headerLength + 24));
+    const unsigned char* data = bytes.data() + 10 + headerLength;
+    const unsigned char want[] = {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 2, 1, 0, 0,
+                                  0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0x80, 0, 0, 0, 0};
+    QVERIFY(std::equal(std::begin(want), std::end(want), data));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, EncodeCountsNpy(counts, 2, 2));
 }
 
 QTEST_GUILESS_MAIN(tst_countsfile)
