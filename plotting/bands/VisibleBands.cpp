@@ -36,7 +36,11 @@ class VisibleBands {
                                     options.threads)),
           paints_(grid.N),
           wantsOutcomes_(target.WantsOutcomes()),
-          tilesLeft_(static_cast<std::size_t>(layout_.strips)) {
+          tilesLeft_(static_cast<std::size_t>(layout_.strips)),
+          buffers_(static_cast<std::size_t>(layout_.threads),
+                   Buffers{std::vector<Integer>(static_cast<std::size_t>(layout_.columnsPerStrip) *
+                                                static_cast<std::size_t>(layout_.rowsPerTile)),
+                           std::vector<Colour>(static_cast<std::size_t>(layout_.rowsPerTile))}) {
         for (std::atomic<int>& left : tilesLeft_) {
             left.store(layout_.tilesPerStrip, std::memory_order_relaxed);
         }
@@ -49,9 +53,11 @@ class VisibleBands {
     void Stop() { next_.store(layout_.tiles); }
 
     void Work() {
-        std::vector<Integer> outcomes(static_cast<std::size_t>(layout_.columnsPerStrip) *
-                                      static_cast<std::size_t>(layout_.rowsPerTile));
-        std::vector<Colour> colours(static_cast<std::size_t>(layout_.rowsPerTile));
+        // Each thread that takes part has buffers of its own, made with the
+        // job: a pool thread must not throw.
+        Buffers& mine = buffers_[static_cast<std::size_t>(nextBuffer_.fetch_add(1))];
+        std::vector<Integer>& outcomes = mine.outcomes;
+        std::vector<Colour>& colours = mine.colours;
         for (;;) {
             const int tile = next_.fetch_add(1);
             if (tile >= layout_.tiles || StopAsked(progress_)) {
@@ -116,6 +122,13 @@ class VisibleBands {
     const PaintTable paints_;
     const bool wantsOutcomes_;
     std::vector<std::atomic<int>> tilesLeft_;  // per strip: its tiles not yet written
+    // A tile's outcomes and a column's colours, per thread that takes part.
+    struct Buffers {
+        std::vector<Integer> outcomes;
+        std::vector<Colour> colours;
+    };
+    std::vector<Buffers> buffers_;
+    std::atomic<int> nextBuffer_{0};
     std::atomic<int> next_{0};
     std::atomic<std::uint64_t> passes_{0};
 };
