@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include "navigation/ViewSteps.h"
 #include "navigation/ZoomRegion.h"
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
@@ -34,7 +35,6 @@
 #include "runtime/qt/InputGate.h"
 #include "runtime/qt/MouseArguments.h"
 #include "runtime/qt/Twips.h"
-#include "navigation/ViewSteps.h"
 #include "windows/DragBox.h"
 #include "windows/NavigationInput.h"
 #include "windows/PictureDialogs.h"
@@ -307,7 +307,9 @@ void frmDisplay::StopPlot() {
 void frmDisplay::Stepping(const ViewCorners& from, const ViewCorners& to) {
     // The picture of `from` as it is on the screen, moved and scaled so
     // that each of its points lies where the view `to` puts it.
-    preview_.Start(Displayed(), from, to, size());
+    if (!preview_.Start(Displayed(), from, to, size())) {
+        update();  // no preview to show: none of an earlier one either
+    }
 }
 
 void frmDisplay::TakeChanges() {

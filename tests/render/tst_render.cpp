@@ -385,11 +385,7 @@ void RenderTest::deepCommandWritesPictureAndCounts() {
 // them is the picture made without, byte for byte; a plot that paints its
 // points one by one keeps none and says so, storing nothing.
 void RenderTest::countsComeFromTheSamePlot() {
-    PlotTexts texts;
-    texts.xLow.text = "-2";
-    texts.xHigh.text = "1";
-    texts.steps.text = "70";
-    texts.iterations.text = "80";
+    PlotTexts texts = ToPlotTexts(Texts{"-2", "1", "-1.5", "1.5", "70", "80"});
     const QSize size(90, 60);
     const QImage plain = RenderPicture(texts, size);
     std::vector<std::int32_t> counts;
@@ -407,7 +403,7 @@ void RenderTest::countsComeFromTheSamePlot() {
     }
     QVERIFY(std::any_of(counts.begin(), counts.end(), [](std::int32_t c) { return c > 20; }));
 
-    texts.iterations.text = "-5";
+    texts = ToPlotTexts(Texts{"-2", "1", "-1.5", "1.5", "70", "-5"});
     std::vector<std::int32_t> none;
     QVERIFY_THROWS_EXCEPTION(CountsNotKept, RenderPicture(texts, size, &none));
     QVERIFY(none.empty());
