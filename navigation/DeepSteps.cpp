@@ -139,4 +139,64 @@ std::optional<DeepPlace> DeepBox(const DeepPlace& place, ClientSize client, Clie
     return Write(n);
 }
 
+std::optional<ViewCorners> DeepStepView(const DeepPlace& from, const DeepPlace& to,
+                                        ClientSize client) {
+    if (client.width <= 0 || client.height <= 0) {
+        return std::nullopt;
+    }
+    const Numbers a = Read(from);
+    const Numbers b = Read(to);
+    const mpfr_prec_t bits = std::max(a.bits, b.bits);
+    // The offset of the new centre and the new width, in the old spacing
+    // (extent / W): small numbers however deep the views, so doubles hold
+    // them.
+    MpReal spacing(bits), dx(bits), dy(bits), width(bits);
+    mpfr_div_si(spacing.get(), a.extent.get(), client.width, MPFR_RNDN);
+    mpfr_sub(dx.get(), b.re.get(), a.re.get(), MPFR_RNDN);
+    mpfr_div(dx.get(), dx.get(), spacing.get(), MPFR_RNDN);
+    mpfr_sub(dy.get(), b.im.get(), a.im.get(), MPFR_RNDN);
+    mpfr_div(dy.get(), dy.get(), spacing.get(), MPFR_RNDN);
+    mpfr_div(width.get(), b.extent.get(), spacing.get(), MPFR_RNDN);
+    const double right = mpfr_get_d(dx.get(), MPFR_RNDN);
+    const double up = mpfr_get_d(dy.get(), MPFR_RNDN);
+    const double w = mpfr_get_d(width.get(), MPFR_RNDN);
+    const double h = w * client.height / client.width;
+    const double x1 = client.width / 2.0 + right - w / 2;
+    const double y1 = client.height / 2.0 - up - h / 2;
+    const double corners[] = {x1, y1, x1 + w, y1 + h};
+    for (const double value : corners) {
+        if (!std::isfinite(value) || std::fabs(value) > 1e30) {
+            return std::nullopt;
+        }
+    }
+    return ViewCorners{static_cast<Single>(corners[0]), static_cast<Single>(corners[1]),
+                       static_cast<Single>(corners[2]), static_cast<Single>(corners[3])};
+}
+
+std::optional<ViewCorners> CornersOfDeep(const DeepPlace& place, ClientSize client) {
+    if (client.width <= 0 || client.height <= 0) {
+        return std::nullopt;
+    }
+    const Numbers n = Read(place);
+    MpReal half(n.bits), corner(n.bits);
+    const auto single = [&](const MpReal& centre, double factor) {
+        // centre + factor * extent, rounded once to double, then to Single.
+        mpfr_mul_d(half.get(), n.extent.get(), factor, MPFR_RNDN);
+        mpfr_add(corner.get(), centre.get(), half.get(), MPFR_RNDN);
+        return static_cast<Single>(mpfr_get_d(corner.get(), MPFR_RNDN));
+    };
+    const double high = 0.5 * client.height / client.width;
+    const ViewCorners view{single(n.re, -0.5), single(n.im, high), single(n.re, 0.5),
+                           single(n.im, -high)};
+    for (const Single value : {view.x1, view.y1, view.x2, view.y2}) {
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+    }
+    if (view.x1 == view.x2 || view.y1 == view.y2) {
+        return std::nullopt;
+    }
+    return view;
+}
+
 }  // namespace quarvel

@@ -5,6 +5,7 @@
 #include "navigation/Scene.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Region.h"
+#include "runtime/core/ViewCorners.h"
 
 namespace quarvel {
 
@@ -35,5 +36,18 @@ DeepPlace DeepPanByExtent(const DeepPlace& place, ClientSize client, double righ
 // of no width and no height.
 std::optional<DeepPlace> DeepBox(const DeepPlace& place, ClientSize client, ClientPoint a,
                                  ClientPoint b);
+
+// Where the view of `to` lies in the picture of `from` on a client of W x H
+// pixels, in that picture's pixels ((0, 0) its top-left corner, (W, H) its
+// bottom-right, y downward as the deep surface's view): for the preview of
+// a deep step. Nothing when the client has no size or the numbers pass
+// what a Single holds.
+std::optional<ViewCorners> DeepStepView(const DeepPlace& from, const DeepPlace& to,
+                                        ClientSize client);
+
+// The deep place's view as the default engine's views are given (x1, y1
+// the top-left corner, x2, y2 the bottom-right, y upward), rounded to
+// Single; nothing when the rounding leaves it no width or height.
+std::optional<ViewCorners> CornersOfDeep(const DeepPlace& place, ClientSize client);
 
 }  // namespace quarvel

@@ -264,16 +264,41 @@ void ViewController::ClearAndPlot(std::optional<RegionTexts> typed, bool step) {
     if (job_) {
         EndPlot(false, true);
     }
-    try {
-        const ViewCorners to = FitView(region_.XLow, region_.XHigh, region_.YLow, region_.YHigh);
-        if (step && lastView_) {
-            emit stepping(*lastView_, to);
+    if (step) {
+        if (const std::optional<std::pair<ViewCorners, ViewCorners>> views = StepViews()) {
+            emit stepping(views->first, views->second);
         }
-    } catch (const RuntimeError&) {
-        // the plot reports it
     }
     surface_.Cls();
     StartPlot(std::move(typed));
+}
+
+std::optional<std::pair<ViewCorners, ViewCorners>> ViewController::StepViews() const {
+    // A deep picture's view is its pixels; across engines both views are
+    // given in the plane's Single coordinates.
+    const ViewCorners pixels{0, 0, static_cast<Single>(client_.width),
+                             static_cast<Single>(client_.height)};
+    std::optional<ViewCorners> from = lastView_;
+    std::optional<ViewCorners> to;
+    if (deep_ && lastDeep_) {
+        from = pixels;
+        to = DeepStepView(*lastDeep_, *deep_, client_);
+    } else if (deep_) {
+        to = CornersOfDeep(*deep_, client_);
+    } else {
+        if (lastDeep_) {
+            from = CornersOfDeep(*lastDeep_, client_);
+        }
+        try {
+            to = FitView(region_.XLow, region_.XHigh, region_.YLow, region_.YHigh);
+        } catch (const RuntimeError&) {
+            // the plot reports it
+        }
+    }
+    if (!from || !to) {
+        return std::nullopt;
+    }
+    return std::pair{*from, *to};
 }
 
 void ViewController::StartPlot(std::optional<RegionTexts> typed) {
@@ -287,10 +312,14 @@ void ViewController::StartPlot(std::optional<RegionTexts> typed) {
         EndPlot(false, true);
     }
     typed_ = std::move(typed);
-    try {
-        lastView_ = FitView(region_.XLow, region_.XHigh, region_.YLow, region_.YHigh);
-    } catch (const RuntimeError&) {
-        lastView_.reset();
+    lastView_.reset();
+    lastDeep_ = deep_;
+    if (!deep_) {
+        try {
+            lastView_ = FitView(region_.XLow, region_.XHigh, region_.YLow, region_.YHigh);
+        } catch (const RuntimeError&) {
+            // no view: no preview from it
+        }
     }
     // The fields are read once, here: the plot and the picture's source
     // take the same copies.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QObject>
 
@@ -145,7 +146,9 @@ class ViewController : public QObject {
 
   signals:
     // A navigation step is about to clear the picture of view `from` and
-    // plot view `to`: the window may keep what it shows as a preview.
+    // plot view `to` (both in one coordinate system: a deep picture's
+    // pixels between deep steps, the plane's across engines): the window
+    // may keep what it shows as a preview.
     void stepping(const quarvel::ViewCorners& from, const quarvel::ViewCorners& to);
     // A plot has started, the surface cleared first where it was a zoom or
     // Back: the window now shows the picture as it grows.
@@ -158,6 +161,9 @@ class ViewController : public QObject {
   private:
     // `step`: a navigation step, announced by `stepping` before the clearing.
     void ClearAndPlot(std::optional<RegionTexts> typed = std::nullopt, bool step = false);
+    // The views a step's preview maps between: the last plot's and the new
+    // one's, in one coordinate system; nothing without both.
+    std::optional<std::pair<ViewCorners, ViewCorners>> StepViews() const;
     void StartPlot(std::optional<RegionTexts> typed);
     void PlotFinished();
     void EndPlot(bool report, bool replaced = false);
@@ -193,7 +199,10 @@ class ViewController : public QObject {
     bool wheelQueued_ = false;
     PictureSource source_;
     std::optional<RegionTexts> typed_;  // the texts of a region read from fields
-    std::optional<ViewCorners> lastView_;  // of the last plot started
+    // The view of the last plot started: the default engine's, or the deep
+    // place (the other empty).
+    std::optional<ViewCorners> lastView_;
+    std::optional<DeepPlace> lastDeep_;
     std::unique_ptr<PlotJob> job_;
     bool lastStopped_ = false;
     bool zoomCancelled_ = false;

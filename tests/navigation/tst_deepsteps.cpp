@@ -36,6 +36,7 @@ class DeepStepsTest : public QObject {
     void deepBeyondDoublesKeepsItsDigits();
     void regionOfDeep();
     void placeOfASingleView();
+    void previewViews();
 };
 
 void DeepStepsTest::steps_data() {
@@ -103,6 +104,32 @@ void DeepStepsTest::placeOfASingleView() {
     QCOMPARE(At(place.centreRe), -0.125);
     QCOMPARE(At(place.centreIm), 0.0625);
     QCOMPARE(At(place.extent), 0.75);
+}
+
+// Where a step's view lies in the picture before it, in that picture's
+// pixels: a zoom by 0.5 keeping the point at (750.5, 125.5) puts the new
+// view's 500 x 250 pixels at (375.25, 62.75); a pan of 0.2 to the right is
+// 100 pixels; a pan of a whole width at 1e-300 is still 1000 pixels. The
+// place's own corners, as the default engine's views are given.
+void DeepStepsTest::previewViews() {
+    const auto zoomed = DeepStepView(kPlace, DeepZoomAbout(kPlace, kClient, {750.5, 125.5}, 0.5),
+                                     kClient);
+    QVERIFY(zoomed);
+    QCOMPARE(*zoomed, (ViewCorners{375.25f, 62.75f, 875.25f, 312.75f}));
+    const auto panned = DeepStepView(kPlace, DeepPlace{"-0.8", "0.5", "2"}, kClient);
+    QVERIFY(panned);
+    QCOMPARE(*panned, (ViewCorners{100.0f, 0.0f, 1100.0f, 500.0f}));
+    const DeepPlace deep{"-1", "0", "1e-300"};
+    const auto far = DeepStepView(deep, DeepPanByPixels(deep, kClient, -1000, 0), kClient);
+    QVERIFY(far);
+    QCOMPARE(*far, (ViewCorners{1000.0f, 0.0f, 2000.0f, 500.0f}));
+    QVERIFY(!DeepStepView(kPlace, kPlace, ClientSize{0, 0}));
+
+    const auto corners = CornersOfDeep(kPlace, kClient);
+    QVERIFY(corners);
+    QCOMPARE(*corners, (ViewCorners{-2.0f, 1.0f, 0.0f, 0.0f}));
+    // 1e-10 wide at -1: both sides round to the same Single.
+    QVERIFY(!CornersOfDeep(DeepPlace{"-1", "0", "1e-10"}, kClient));
 }
 
 QTEST_APPLESS_MAIN(DeepStepsTest)

@@ -123,6 +123,7 @@ class tst_viewcontroller : public QObject {
     void stepSmallerThanTheRoundingKeepsItsAim();
     void historyMergesRunsBackAndForward();
     void stepDuringAPlotEndsItForACleanPicture();
+    void previewViewsAcrossEngines();
 };
 
 void tst_viewcontroller::typedRegionPlotsOverThePicture() {
@@ -468,6 +469,43 @@ void tst_viewcontroller::stepDuringAPlotEndsItForACleanPicture() {
     PlotRegion(clean, f.fields, f.controller.CurrentRegion(), PlotOptions{});
     QVERIFY(!f.Blank());
     QVERIFY(f.surface.pixels == clean.pixels);
+}
+
+// The views each step's preview maps between, worked by hand on a client
+// of 1280 x 1024: into deep, the default view (-2, 1.5)-(2, -1.5) onto the
+// deep place's corners (its pixels square: 3.2 high); in deep, the pixels
+// (0, 0)-(1280, 1024) onto where the zoom by 0.8 about the centre puts the
+// new view in them; out of deep by Home, the deep corners onto the typed
+// region's view. Into a place too deep for Singles and out of it, none.
+void tst_viewcontroller::previewViewsAcrossEngines() {
+    Fixture f;
+    f.controller.SetClient({1280, 1024});
+    std::vector<std::pair<ViewCorners, ViewCorners>> steps;
+    QObject::connect(&f.controller, &ViewController::stepping,
+                     [&](const ViewCorners& from, const ViewCorners& to) {
+                         steps.emplace_back(from, to);
+                     });
+    const RegionTexts typed = Typed("-1.5", "1.5", "-1.5", "1.5");
+    f.controller.PlotTyped(typed);
+    QVERIFY(f.WaitForPlot());
+    QVERIFY(f.controller.ToggleDeep());
+    QVERIFY(f.WaitForPlot());
+    f.controller.ZoomCentre(0.8);
+    QVERIFY(f.WaitForPlot());
+    f.controller.Home(typed);
+    QVERIFY(f.WaitForPlot());
+    const std::vector<std::pair<ViewCorners, ViewCorners>> expected{
+        {{-2.0f, 1.5f, 2.0f, -1.5f}, {-2.0f, 1.6f, 2.0f, -1.6f}},
+        {{0.0f, 0.0f, 1280.0f, 1024.0f}, {128.0f, 102.4f, 1152.0f, 921.6f}},
+        {{-1.6f, 1.28f, 1.6f, -1.28f}, {-2.0f, 1.5f, 2.0f, -1.5f}}};
+    QVERIFY(steps == expected);
+
+    steps.clear();
+    f.controller.GoToDeep(DeepPlace{"-1", "0", "1e-10"});
+    QVERIFY(f.WaitForPlot());
+    f.controller.Home(typed);
+    QVERIFY(f.WaitForPlot());
+    QVERIFY(steps.empty());  // neither into the place nor out of it
 }
 
 QTEST_GUILESS_MAIN(tst_viewcontroller)
