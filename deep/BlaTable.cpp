@@ -1,8 +1,11 @@
 #include "deep/BlaTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <thread>
+#include <type_traits>
+
+#include "plotting/bands/WorkerPool.h"
 
 namespace quarvel::deep {
 
@@ -63,24 +66,46 @@ BlaTable::Hot HotOf(const Run& run, double hotFloor) {
     return hot;
 }
 
+constexpr std::int64_t kChunk = 4096;
+
+// body(from, to) over [0, count) chunk by chunk, on the calling thread and
+// the program's worker pool (no thread started here, none that could fail).
+template <class F>
+class ChunkRun {
+  public:
+    ChunkRun(F& body, std::int64_t count)
+        : body_(body), count_(count), chunks_((count + kChunk - 1) / kChunk) {}
+
+    static void Help(void* run) { static_cast<ChunkRun*>(run)->Work(); }
+    // No more chunks handed out (the caller's part has taken the last).
+    void Stop() { next_.store(chunks_, std::memory_order_relaxed); }
+    void Work() {
+        for (;;) {
+            const std::int64_t chunk = next_.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= chunks_) {
+                return;
+            }
+            body_(chunk * kChunk, std::min(count_, (chunk + 1) * kChunk));
+        }
+    }
+
+  private:
+    F& body_;
+    const std::int64_t count_;
+    const std::int64_t chunks_;
+    std::atomic<std::int64_t> next_{0};
+};
+
 template <class F>
 void ParallelFor(std::int64_t count, int threads, F&& body) {
-    const std::int64_t kChunk = 4096;
     if (threads <= 1 || count < 2 * kChunk) {
         body(0, count);
         return;
     }
-    const int used = static_cast<int>(std::min<std::int64_t>(threads, count / kChunk));
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(used));
-    for (int t = 0; t < used; ++t) {
-        const std::int64_t from = count * t / used;
-        const std::int64_t to = count * (t + 1) / used;
-        pool.emplace_back([&body, from, to] { body(from, to); });
-    }
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    using Chunks = ChunkRun<std::remove_reference_t<F>>;
+    Chunks chunks(body, count);
+    RunOnPool(chunks, static_cast<int>(std::min<std::int64_t>(threads, count / kChunk)),
+              &Chunks::Work);
 }
 
 }  // namespace
