@@ -73,8 +73,8 @@ constexpr std::int64_t kChunk = 4096;
 template <class F>
 class ChunkRun {
   public:
-    ChunkRun(F& body, std::int64_t count)
-        : body_(body), count_(count), chunks_((count + kChunk - 1) / kChunk) {}
+    ChunkRun(F& body, std::int64_t count, const std::atomic<bool>* stop)
+        : body_(body), count_(count), chunks_((count + kChunk - 1) / kChunk), stop_(stop) {}
 
     static void Help(void* run) { static_cast<ChunkRun*>(run)->Work(); }
     // No more chunks handed out (the caller's part has taken the last).
@@ -82,7 +82,7 @@ class ChunkRun {
     void Work() {
         for (;;) {
             const std::int64_t chunk = next_.fetch_add(1, std::memory_order_relaxed);
-            if (chunk >= chunks_) {
+            if (chunk >= chunks_ || (stop_ != nullptr && stop_->load(std::memory_order_relaxed))) {
                 return;
             }
             body_(chunk * kChunk, std::min(count_, (chunk + 1) * kChunk));
@@ -93,17 +93,19 @@ class ChunkRun {
     F& body_;
     const std::int64_t count_;
     const std::int64_t chunks_;
+    const std::atomic<bool>* const stop_;
     std::atomic<std::int64_t> next_{0};
 };
 
+// As ChunkRun, chunks left undone once the stop flag is set.
 template <class F>
-void ParallelFor(std::int64_t count, int threads, F&& body) {
+void ParallelFor(std::int64_t count, int threads, const std::atomic<bool>* stop, F&& body) {
+    using Chunks = ChunkRun<std::remove_reference_t<F>>;
+    Chunks chunks(body, count, stop);
     if (threads <= 1 || count < 2 * kChunk) {
-        body(0, count);
+        chunks.Work();
         return;
     }
-    using Chunks = ChunkRun<std::remove_reference_t<F>>;
-    Chunks chunks(body, count);
     RunOnPool(chunks, static_cast<int>(std::min<std::int64_t>(threads, count / kChunk)),
               &Chunks::Work);
 }
@@ -111,7 +113,8 @@ void ParallelFor(std::int64_t count, int threads, F&& body) {
 }  // namespace
 
 BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keepCold,
-                   double hotFloor, int threads) {
+                   double hotFloor, int threads, const std::atomic<bool>* stop) {
+    const auto stopAsked = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const std::int64_t last = orbit.Last();
     std::vector<Run> below;  // level k - 1
     std::vector<Run> current;
@@ -127,7 +130,7 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
         }
         std::vector<Hot>& hot = hot_.back();
         std::vector<Cold>* cold = keepCold ? &cold_.back() : nullptr;
-        ParallelFor(count, threads, [&](std::int64_t from, std::int64_t to) {
+        ParallelFor(count, threads, stop, [&](std::int64_t from, std::int64_t to) {
             for (std::int64_t j = from; j < to; ++j) {
                 Run run;
                 if (level == 1) {
@@ -145,6 +148,10 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
             }
         });
         below.swap(current);
+        if (stopAsked()) {
+            stopped_ = true;
+            return;
+        }
     }
     // The prefix runs, one step at a time; radii made non-increasing in e
     // (the doubles' cut-offs aside, they are) for the bisection.
@@ -156,6 +163,10 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
         }
         Run run = OneStep(orbit, 1);
         for (std::int64_t e = 2; e <= end; ++e) {
+            if (e % kChunk == 0 && stopAsked()) {
+                stopped_ = true;
+                return;
+            }
             if (e > 2) {
                 run = Merge(run, OneStep(orbit, e - 1), largestOffset);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -47,8 +48,11 @@ class BlaTable {
     // Builds every level for the orbit, the pixels' largest |dc| and
     // whether the cold form is needed (views deeper than doubles reach);
     // `hotFloor` is the smallest |d| with which the double loop runs.
+    // A stop flag set meanwhile ends the building early: the table is then
+    // Stopped and must not be used.
     BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keepCold,
-             double hotFloor, int threads);
+             double hotFloor, int threads, const std::atomic<bool>* stop = nullptr);
+    bool Stopped() const { return stopped_; }
 
     int Levels() const { return static_cast<int>(hot_.size()); }  // levels 1..Levels()
     std::int64_t Count(int level) const {
@@ -73,6 +77,7 @@ class BlaTable {
     std::vector<std::vector<Cold>> cold_;
     std::vector<Hot> prefixHot_;
     std::vector<Cold> prefixCold_;
+    bool stopped_ = false;
 };
 
 }  // namespace quarvel::deep

@@ -139,7 +139,11 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
         // A little room, so that small pans keep the tables.
         const ExpReal room = offset * ExpReal::From(1.5);
         table_ = std::make_unique<BlaTable>(*orbit_, room, extended,
-                                            extended ? kExtendedBelow : 0.0, stats_.threads);
+                                            extended ? kExtendedBelow : 0.0, stats_.threads, stop);
+        if (table_->Stopped()) {
+            table_.reset();  // half built: the next render builds it again
+            return DeepOutcome::Stopped;
+        }
         tableOffset_ = room;
         tableCold_ = extended;
     }

@@ -108,6 +108,7 @@ class tst_deepapprox : public QObject {
     void runsMatchDirectIteration();
     void rebasingAvoidsGlitches_data();
     void rebasingAvoidsGlitches();
+    void stopEndsTheTablesEarly();
 };
 
 void tst_deepapprox::runsMatchDirectIteration_data() {
@@ -227,6 +228,23 @@ void tst_deepapprox::rebasingAvoidsGlitches() {
     }
     QVERIFY(rebased > 0);
     QVERIFY2(glitches > 0, "the view does not glitch without rebasing");
+}
+
+// The tables of a long orbit (the needle's Misiurewicz point at 1e-300,
+// 5000 values): a stop flag set ends the building and the table says it is
+// not to be used; unset, every level is built.
+void tst_deepapprox::stopEndsTheTablesEarly() {
+    const DeepTestView& v = View("needle misiurewicz 1e-300");
+    const DeepView parsed = ParseDeepScene(SceneOf(v));
+    ReferenceOrbit orbit(parsed.re, parsed.im);
+    QVERIFY(orbit.ExtendTo(v.limit - 1, ExpReal{}, nullptr));
+    const std::atomic<bool> stop{true};
+    const BlaTable stopped(orbit, LargestOffset(parsed), true, kExtendedBelow, 2, &stop);
+    QVERIFY(stopped.Stopped());
+    const std::atomic<bool> go{false};
+    const BlaTable built(orbit, LargestOffset(parsed), true, kExtendedBelow, 2, &go);
+    QVERIFY(!built.Stopped());
+    QCOMPARE(built.Levels(), 12);  // runs of 2^k steps from Z_1 to Z_4999: (4999 - 1) >> 12 is 1
 }
 
 QTEST_GUILESS_MAIN(tst_deepapprox)
