@@ -52,7 +52,6 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
     DeepScene scene = scene_;
     scene.width = width;
     scene.height = height;
-    ParseDeepScene(scene);  // a bad scene is refused before any memory is taken
     // The rows count as the plot's columns: the progress goes by rows.
     SetColumnsTotal(options.progress, height);
 

@@ -255,8 +255,7 @@ void frmDisplay::ShowHeldDrag(const QEvent& event) {
         return;
     }
     const auto& mouse = static_cast<const QMouseEvent&>(event);
-    const QPoint pixel(static_cast<int>(std::floor(mouse.position().x())),
-                       static_cast<int>(std::floor(mouse.position().y())));
+    const QPoint pixel = PixelOf(mouse.position());
     if (event.type() == QEvent::MouseMove) {
         if (mouse.buttons() & Qt::LeftButton) {
             update(heldBox_.MoveTo(pixel));
@@ -706,9 +705,8 @@ void frmDisplay::mousePressEvent(QMouseEvent* event) {
 
 void frmDisplay::wheelEvent(QWheelEvent* event) {
     // The point under the pixel the mouse is on.
-    const QPointF at = event->position();
-    controller_.Wheel({std::floor(at.x()) + 0.5, std::floor(at.y()) + 0.5},
-                      event->angleDelta().y());
+    const QPoint pixel = PixelOf(event->position());
+    controller_.Wheel({pixel.x() + 0.5, pixel.y() + 0.5}, event->angleDelta().y());
     event->accept();
 }
 

@@ -86,6 +86,11 @@ void SurfaceForm::changeEvent(QEvent* event) {
     Form::changeEvent(event);
 }
 
+QPoint SurfaceForm::PixelOf(QPointF position) {
+    return QPoint(static_cast<int>(std::floor(position.x())),
+                  static_cast<int>(std::floor(position.y())));
+}
+
 UserPoint SurfaceForm::PointAt(QPoint pixel) const {
     return surface_.Mapping().ToUser(Pixel{pixel.x(), pixel.y()});
 }
@@ -96,8 +101,7 @@ void SurfaceForm::DispatchMouse(const QMouseEvent& event, Integer button, MouseH
     }
     const Integer shift = ShiftState(event.modifiers());
     const QPointF position = event.position();
-    mousePixel_ = QPoint(static_cast<int>(std::floor(position.x())),
-                         static_cast<int>(std::floor(position.y())));
+    mousePixel_ = PixelOf(position);
     const UserPoint point = PointAt(mousePixel_);
     Dispatch([&] { (this->*handler)(button, shift, point.x, point.y); });
 }

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 
 #include "runtime/qt/Form.h"
 #include "runtime/qt/ImageSurface.h"
@@ -52,6 +54,8 @@ class SurfaceForm : public Form {
     virtual void OnMouseUp(Integer button, Integer shift, Single x, Single y);
     virtual void OnMouseMove(Integer button, Integer shift, Single x, Single y);
     QPoint MousePixel() const { return mousePixel_; }
+    // The pixel a mouse position lies on.
+    static QPoint PixelOf(QPointF position);
     // The client area has a new size (the picture's image follows it
     // unless it is held).
     virtual void OnResize() {}

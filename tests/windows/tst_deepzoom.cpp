@@ -51,6 +51,18 @@ QByteArray Describe(const std::optional<DeepPlace>& place) {
                                            : std::string("(not deep)"));
 }
 
+// A small picture with a deep scene's entries, written by hand.
+bool SaveDeepBookmark(const QString& path, const QString& centre, const QString& extent,
+                      const QString& iterations) {
+    QImage bookmark(8, 8, QImage::Format_RGB32);
+    bookmark.fill(Qt::red);
+    bookmark.setText("Engine", "deep");
+    bookmark.setText("Centre", centre);
+    bookmark.setText("Extent", extent);
+    bookmark.setText("Iterations", iterations);
+    return bookmark.save(path);
+}
+
 }  // namespace
 
 class DeepZoomTest : public QObject {
@@ -174,13 +186,7 @@ void DeepZoomTest::deepBookmarkRoundTrip() {
     QVERIFY(folder.isValid());
     const QString written = folder.filePath("written.png");
     const QString saved = folder.filePath("saved.png");
-    QImage bookmark(8, 8, QImage::Format_RGB32);
-    bookmark.fill(Qt::red);
-    bookmark.setText("Engine", "deep");
-    bookmark.setText("Centre", "0 1");
-    bookmark.setText("Extent", "1e-300");
-    bookmark.setText("Iterations", "5000");
-    QVERIFY(bookmark.save(written));
+    QVERIFY(SaveDeepBookmark(written, "0 1", "1e-300", "5000"));
     QString opened = written;
     DisplaySettings settings;
     settings.askForOpenPath = [&](QWidget*, const QString&) { return opened; };
@@ -255,13 +261,7 @@ void DeepZoomTest::longCentreFitsTheStatusLine() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("deep.png");
-    QImage bookmark(8, 8, QImage::Format_RGB32);
-    bookmark.fill(Qt::red);
-    bookmark.setText("Engine", "deep");
-    bookmark.setText("Centre", QString(v.re) + " " + v.im);
-    bookmark.setText("Extent", v.extent);
-    bookmark.setText("Iterations", "200");
-    QVERIFY(bookmark.save(path));
+    QVERIFY(SaveDeepBookmark(path, QString(v.re) + " " + v.im, v.extent, "200"));
     DisplaySettings settings;
     settings.askForOpenPath = [&](QWidget*, const QString&) { return path; };
     Parameters().SetDisplaySettings(settings);
