@@ -113,6 +113,19 @@ PerPixel OraclePerPixel(const DeepScene& scene, int cropWidth, int cropHeight, b
             (CpuSeconds() - cpuStart) / pixels};
 }
 
+// The processor time of a render with `options`, the best of three.
+double RenderCpuSeconds(const DeepScene& scene, const DeepOptions& options) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(scene.width) * scene.height);
+    double best = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DeepEngine engine;
+        const double start = CpuSeconds();
+        engine.Render(scene, counts, nullptr, options);
+        best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
+}
+
 // How long after the flag is set a render returns (the best of three, as
 // other processes may hold the cores at that moment).
 double StopDelay(const DeepScene& scene, const DeepOptions& options) {
@@ -211,6 +224,14 @@ void PrintSummary() {
     const double engine = m.seconds / pixels;
     std::printf("%-48s %10.3f (wall time, the crop at the centre)\n",
                 "engine / oracle speed at 1e-50", centre.seconds / engine);
+    // What the trap test at restarts saves there: 46 % of the pixels are
+    // inside the minibrot.
+    DeepOptions noTrap;
+    noTrap.trap = false;
+    const double with = RenderCpuSeconds(fifty, DeepOptions{});
+    const double without = RenderCpuSeconds(fifty, noTrap);
+    std::printf("%-48s %10.3f (processor time %.3f s / %.3f s)\n",
+                "1e-50 with / without the trap test", with / without, with, without);
 }
 
 }  // namespace

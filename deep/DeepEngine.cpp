@@ -8,6 +8,7 @@
 #include "deep/PixelLanes.h"
 #include "deep/PixelLoop.h"
 #include "deep/ReferenceOrbit.h"
+#include "deep/RestartTrap.h"
 #include "plotting/bands/WorkerPool.h"
 
 namespace quarvel::deep {
@@ -67,6 +68,9 @@ constexpr double kMostRunShareInLanes = 0.3;
 constexpr int kPiecesBetweenTries = 64;
 // Pixels of a row handed out at once.
 constexpr int kPiece = 64;
+
+// How far the trap's period run reaches, in largest offsets.
+constexpr double kPeriodReach = 64;
 
 // Views whose pixel spacing is above this keep every difference in
 // doubles.
@@ -158,6 +162,28 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     plan.table = table_.get();
     plan.extendedBelow = extended ? kExtendedBelow : 0.0;
     plan.useBla = options.useBla;
+    if (!extended && options.trap) {
+        // The offsets: the spacing from the extent's 64 bits and two roundings
+        // to doubles, times a half-integer, plus the shift rounded once;
+        // against the decimal centre, C's rounding at view.bits (|C| <= 8).
+        const ExpReal rounding = (LargestOffset(view) + shift.Abs()) * ExpReal::From(0x1p-48);
+        plan.dcError = rounding.ToDouble() + std::ldexp(1.0, 3 - static_cast<int>(view.bits));
+    }
+    // The period run reaches as far as the table's prefix run to the
+    // orbit's end (where pixels inside the minibrot take it), and no
+    // further than the differences at m = 1 of such pixels (|w|^2 + |dc|,
+    // w the restart's state, about |dc| or less): its remainder grows with
+    // the square of its reach.
+    std::optional<PeriodRun> period;
+    const std::int64_t end = orbit_->Last();
+    if (plan.dcError > 0 && plan.useBla && end <= table_->PrefixEnd() && end >= 2 &&
+        table_->PrefixHot()[end].r2 > 0) {
+        const double largest = offset.ToDouble() * (1 + 0x1p-40);
+        period = PeriodRun::For(
+            plan, std::min(std::sqrt(table_->PrefixHot()[end].r2), kPeriodReach * largest),
+            largest);
+    }
+    plan.period = period ? &*period : nullptr;
     const std::int64_t limit = scene.limit;
     // Work is handed out in pieces of a row: a row may hold a line of
     // pixels that never escape (the real axis through the needle) and take

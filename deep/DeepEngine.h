@@ -39,6 +39,7 @@ struct DeepOptions {
     std::int64_t longestOrbit = std::int64_t{1} << 21;
     bool useBla = true;  // off only to test the approximation against plain steps
     bool lanes = true;   // off only to compare the lanes with the one-pixel loop
+    bool trap = true;    // off only to measure what the trap test at restarts saves
 };
 
 enum class DeepOutcome { Done, Stopped };

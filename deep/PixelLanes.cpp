@@ -1,6 +1,7 @@
 #include "deep/PixelLanes.h"
 
 #include "deep/PixelSteps.h"
+#include "deep/RestartTrap.h"
 
 namespace quarvel::deep {
 
@@ -21,6 +22,7 @@ struct Lanes {
     Doubles dr, di, d2, dcr, dci;
     Integers m, n;
     RepeatTest repeats[kLanes];
+    RestartTrap traps[kLanes];
 };
 
 }  // namespace
@@ -54,6 +56,7 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
         s.dr[l] = s.di[l] = s.d2[l] = 0;
         s.m[l] = s.n[l] = 0;
         s.repeats[l] = RepeatTest{};
+        s.traps[l] = RestartTrap{};
         if (next < count) {
             s.pixel[l] = next;
             s.dcr[l] = dcs[next].Re();
@@ -85,7 +88,8 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
             s.di[l] = zi;
             s.d2[l] = r2;
             s.m[l] = 0;
-            if (s.repeats[l].Back(false, zr, zi, 0)) {
+            if (s.repeats[l].Back(false, zr, zi, 0) ||
+                s.traps[l].Held(plan, s.dcr[l], s.dci[l], zr, zi, s.n[l], limit)) {
                 finish(l, kCountNeverEscaped);
             }
         }

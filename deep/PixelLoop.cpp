@@ -1,6 +1,7 @@
 #include "deep/PixelLoop.h"
 
 #include "deep/PixelSteps.h"
+#include "deep/RestartTrap.h"
 
 #include <bit>
 #include <limits>
@@ -113,6 +114,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
     ExpComplex dx;
     int poll = kStepsPerPoll;
     RepeatTest repeats;
+    RestartTrap trap;
 
     for (;;) {
         if (--poll == 0) {
@@ -171,6 +173,9 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                     extended = true;
                     dx = ExpComplex::From(dr, di);
                 } else if (repeats.Back(false, dr, di, 0)) {
+                    return kCountNeverEscaped;
+                } else if (trap.Held(plan, dcr, dci, dr, di, n, limit, &f)) {
+                    f.trapped = true;
                     return kCountNeverEscaped;
                 }
             }

@@ -10,6 +10,8 @@
 
 namespace quarvel::deep {
 
+struct PeriodRun;
+
 // What the loop returns when the stop flag ended it first.
 inline constexpr std::int64_t kStoppedPixel = -2;
 // What plain perturbation (rebasing off) returns for a pixel that outlives
@@ -28,6 +30,12 @@ struct PixelPlan {
     // Off only to show the glitches that rebasing avoids: plain
     // perturbation, which has no reference past the orbit's end.
     bool rebase = true;
+    // How far the offsets handed to the loop may lie from the pixels' exact
+    // c - C (the reference point C), at most: what the trap test's proof
+    // needs. Zero leaves the test out.
+    double dcError = 0;
+    // The orbit's whole length as one bounded map, for the trap test.
+    const PeriodRun* period = nullptr;
 };
 
 // What one pixel's loop did, for tests and benches.
@@ -36,6 +44,8 @@ struct PixelFacts {
     std::int64_t runs = 0;      // approximated runs taken
     std::int64_t steps = 0;     // plain perturbation steps
     std::int64_t extended = 0;  // steps with extended exponents
+    std::int64_t trapTries = 0; // trap tests tried at restarts
+    bool trapped = false;       // ended by the trap test
 };
 
 // The smallest difference with which the double loop runs in views deeper
@@ -47,7 +57,8 @@ inline constexpr double kExtendedBelow = 0x1p-480;
 // kCountNeverEscaped, or kStoppedPixel once *stop is set (polled every few
 // thousand steps). A pixel whose loop comes back to a state it was in at an
 // earlier restart repeats for ever: it is given kCountNeverEscaped at once, as
-// the full loop would give it.
+// the full loop would give it; so is one whose orbit the trap test proves
+// bounded (RestartTrap.h).
 std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_t limit,
                         const std::atomic<bool>* stop, PixelFacts* facts = nullptr);
 

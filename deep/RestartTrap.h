@@ -1,0 +1,72 @@
+#pragma once
+
+// The trap test at restarts of the double loop. Inside a minibrot a pixel
+// restarts from the orbit's start once per period, each time a little nearer
+// to its attracting cycle, and its rounded state repeats exactly only once
+// it has converged to the last bit, if ever: most such pixels ran to the
+// limit. The test proves sooner that the orbit of c never escapes, by ball
+// arithmetic over the exact iteration (RestartTrap.cpp gives the bounds),
+// and so ends them as the limit would, with kCountNeverEscaped.
+
+#include <cstdint>
+#include <optional>
+
+#include "deep/PixelLoop.h"
+
+namespace quarvel::deep {
+
+// The orbit's whole length from m = 1 to its end (where every pixel
+// restarts) as one affine map with proven bounds: for |d_1| <= reach and
+// |dc~| <= largestOffset, the exact difference at the end is
+//   d_end = A d_1 + B dc + E,  |E| <= remainder,
+// with A, B within aError, bError of the doubles kept, and no orbit of
+// such a d_1 escapes on the way. A trap try inside a minibrot takes the
+// whole period with it in one step, as the pixel loop's prefix run does.
+struct PeriodRun {
+    std::int64_t end = 0;
+    double ar = 1, ai = 0, br = 0, bi = 0;
+    double aAbs = 1, bAbs = 0;  // |A|, |B| from above
+    double aError = 0, bError = 0;
+    double reach = 0, largestOffset = 0, remainder = 0;
+
+    // Nothing where the bounds do not hold (numbers out of the doubles'
+    // comfortable range, or a pixel that could escape on the way).
+    static std::optional<PeriodRun> For(const PixelPlan& plan, double reach,
+                                        double largestOffset);
+};
+
+// A disc of full values z: centre and radius.
+struct TrapBall {
+    double re = 0, im = 0, radius = 0;
+};
+
+// Where the exact orbit of every z of `from`, taken at a restart (m = 0),
+// lies after `restarts` more restarts: a disc holding all of them, the
+// restarts those of its centre under the loop's rule, the plain steps
+// bounded with every rounding, the reference's and the offset's errors
+// (plan.dcError). Nothing where some z of it might escape on the way, or
+// the restarts take more than `mostSteps` steps. `steps` receives the
+// number of steps the disc went (the period run's whole length for one).
+std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, double dci,
+                                        const TrapBall& from, int restarts,
+                                        std::int64_t mostSteps,
+                                        std::int64_t* steps = nullptr);
+
+// One pixel's trap: told each restart's state, it tries the test where the
+// states have settled (one of the last few nearly back: a fixed point or a
+// short cycle of the restarts), less and less often while it fails.
+class RestartTrap {
+  public:
+    // At a restart of the double loop with state w after n of `limit`
+    // passes: whether the orbit provably never escapes.
+    bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
+              std::int64_t n, std::int64_t limit, PixelFacts* facts = nullptr);
+
+  private:
+    static constexpr int kKept = 8;  // a power of 2
+    double keptRe_[kKept] = {}, keptIm_[kKept] = {};
+    std::int64_t restarts_ = 0, nextTry_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace quarvel::deep
