@@ -56,7 +56,7 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
         s.dr[l] = s.di[l] = s.d2[l] = 0;
         s.m[l] = s.n[l] = 0;
         s.repeats[l] = RepeatTest{};
-        s.traps[l] = RestartTrap{};
+        s.traps[l].Reset();
         if (next < count) {
             s.pixel[l] = next;
             s.dcr[l] = dcs[next].Re();

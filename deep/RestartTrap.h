@@ -61,6 +61,13 @@ class RestartTrap {
     // passes: whether the orbit provably never escapes.
     bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
               std::int64_t n, std::int64_t limit, PixelFacts* facts = nullptr);
+    // For a new pixel. The kept states need no clearing: a slot is read
+    // only once a restart has written it.
+    void Reset() {
+        restarts_ = 0;
+        nextTry_ = 0;
+        failures_ = 0;
+    }
 
   private:
     static constexpr int kKept = 8;  // a power of 2
