@@ -184,6 +184,18 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
             largest);
     }
     plan.period = period ? &*period : nullptr;
+    // Deeper than doubles reach, the same with extended exponents.
+    std::optional<ExtendedPeriodRun> periodExtended;
+    if (extended && options.trap && plan.useBla && end <= table_->PrefixEnd() && end >= 2 &&
+        table_->PrefixCold()[end].r2.m > 0) {
+        plan.dcErrorExtended = (LargestOffset(view) + shift.Abs()) * ExpReal::From(0x1p-48) +
+                               ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
+        const ExpReal largest = offset * ExpReal::From(1 + 0x1p-40);
+        periodExtended = ExtendedPeriodRun::For(
+            plan, Min(Sqrt(table_->PrefixCold()[end].r2), largest * ExpReal::From(kPeriodReach)),
+            largest);
+    }
+    plan.periodExtended = periodExtended ? &*periodExtended : nullptr;
     const std::int64_t limit = scene.limit;
     // Work is handed out in pieces of a row: a row may hold a line of
     // pixels that never escape (the real axis through the needle) and take

@@ -174,7 +174,9 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                     dx = ExpComplex::From(dr, di);
                 } else if (repeats.Back(false, dr, di, 0)) {
                     return kCountNeverEscaped;
-                } else if (trap.Held(plan, dcr, dci, dr, di, n, limit, &f)) {
+                } else if (plan.extendedBelow > 0
+                               ? trap.HeldExtended(plan, dc, ExpComplex::From(dr, di), n, limit, &f)
+                               : trap.Held(plan, dcr, dci, dr, di, n, limit, &f)) {
                     f.trapped = true;
                     return kCountNeverEscaped;
                 }
@@ -232,6 +234,10 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             dx = z;
             m = 0;
             if (repeats.Back(true, dx.re, dx.im, dx.e)) {
+                return kCountNeverEscaped;
+            }
+            if (trap.HeldExtended(plan, dc, dx, n, limit, &f)) {
+                f.trapped = true;
                 return kCountNeverEscaped;
             }
         }

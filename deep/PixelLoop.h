@@ -11,6 +11,7 @@
 namespace quarvel::deep {
 
 struct PeriodRun;
+struct ExtendedPeriodRun;
 
 // What the loop returns when the stop flag ended it first.
 inline constexpr std::int64_t kStoppedPixel = -2;
@@ -36,6 +37,10 @@ struct PixelPlan {
     double dcError = 0;
     // The orbit's whole length as one bounded map, for the trap test.
     const PeriodRun* period = nullptr;
+    // The same two for views deeper than doubles reach (zero and none leave
+    // the test out; it takes only the period run there).
+    ExpReal dcErrorExtended{};
+    const ExtendedPeriodRun* periodExtended = nullptr;
 };
 
 // What one pixel's loop did, for tests and benches.

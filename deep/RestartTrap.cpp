@@ -93,8 +93,7 @@ constexpr std::int64_t kTryShare = 4;
 
 }  // namespace
 
-std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach,
-                                        double largestOffset) {
+std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach, double largestOffset) {
     const double* Z = plan.orbit->Values();
     const std::int64_t end = plan.orbit->Last();
     const double tau =
@@ -116,7 +115,8 @@ std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach,
         const double z1 = Abs1(zr, zi);
         const double eta = kU * z1 + kLeastDouble;
         const double zAbs = kUp * std::sqrt(zr * zr + zi * zi) + eta;  // >= |Z_k|
-        const double lin = kUp * ((run.aAbs + run.aError) * reach + (run.bAbs + run.bError) * dcMost);
+        const double lin =
+            kUp * ((run.aAbs + run.aError) * reach + (run.bAbs + run.bError) * dcMost);
         if (!(zAbs + lin + e <= kEscapeRadius)) {
             return std::nullopt;
         }
@@ -124,8 +124,8 @@ std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach,
         const double a1 = Abs1(run.ar, run.ai), b1 = Abs1(run.br, run.bi);
         run.aError = kUp * (2 * zAbs * run.aError + 2 * eta * run.aAbs + 8 * kU * z1 * a1 +
                             32 * kLeastDouble);
-        run.bError = kUp * (2 * zAbs * run.bError + 2 * eta * run.bAbs +
-                            8 * kU * (z1 * b1 + 1) + 32 * kLeastDouble);
+        run.bError = kUp * (2 * zAbs * run.bError + 2 * eta * run.bAbs + 8 * kU * (z1 * b1 + 1) +
+                            32 * kLeastDouble);
         const double ar = 2 * (zr * run.ar - zi * run.ai), ai = 2 * (zr * run.ai + zi * run.ar);
         const double br = 2 * (zr * run.br - zi * run.bi) + 1, bi = 2 * (zr * run.bi + zi * run.br);
         run.ar = ar;
@@ -143,8 +143,8 @@ std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach,
 }
 
 std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, double dci,
-                                        const TrapBall& from, int restarts,
-                                        std::int64_t mostSteps, std::int64_t* steps) {
+                                        const TrapBall& from, int restarts, std::int64_t mostSteps,
+                                        std::int64_t* steps) {
     const double* Z = plan.orbit->Values();
     const std::int64_t last = plan.orbit->Last();
     const double tau =
@@ -169,10 +169,10 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
             const PeriodRun& p = *period;
             const double nr = p.ar * dr - p.ai * di + (p.br * dcr - p.bi * dci);
             const double ni = p.ar * di + p.ai * dr + (p.br * dci + p.bi * dcr);
-            r = kUp * ((p.aAbs + p.aError) * r + p.aError * d1 +
-                       (p.bAbs + p.bError) * plan.dcError + p.bError * dc1 + p.remainder +
-                       5 * kU * (Abs1(p.ar, p.ai) * d1 + Abs1(p.br, p.bi) * dc1) +
-                       32 * kLeastDouble);
+            r = kUp *
+                ((p.aAbs + p.aError) * r + p.aError * d1 + (p.bAbs + p.bError) * plan.dcError +
+                 p.bError * dc1 + p.remainder +
+                 5 * kU * (Abs1(p.ar, p.ai) * d1 + Abs1(p.br, p.bi) * dc1) + 32 * kLeastDouble);
             dr = nr;
             di = ni;
             m = last;
@@ -181,9 +181,8 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
             const double zr = Z[2 * m], zi = Z[2 * m + 1];
             const double z1 = Abs1(zr, zi);
             const double stretch = 2 * size + r;
-            const double radius =
-                kUp * (stretch * r + 2 * (kU * z1 + kLeastDouble) * (d1 + r) +
-                       5 * kU * (2 * z1 * d1 + d1 * d1) + fixedError);
+            const double radius = kUp * (stretch * r + 2 * (kU * z1 + kLeastDouble) * (d1 + r) +
+                                         5 * kU * (2 * z1 * d1 + d1 * d1) + fixedError);
             const double nr = 2 * (zr * dr - zi * di) + (dr * dr - di * di) + dcr;
             const double ni = 2 * (zr * di + zi * dr) + 2 * dr * di + dci;
             ++m;
@@ -216,19 +215,19 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
     return std::nullopt;
 }
 
-bool RestartTrap::Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
-                       std::int64_t n, std::int64_t limit, PixelFacts* facts) {
-    if (!(plan.dcError > 0)) {
-        return false;  // no bound on the offsets' error: no proof
-    }
+RestartTrap::Choice RestartTrap::Choose(double wr, double wi, std::int64_t e) {
     const std::int64_t restart = restarts_++;
     auto kept = [&](int back) {
         const auto slot = static_cast<std::size_t>((restart - back) & (kKept - 1));
-        return std::pair{keptRe_[slot], keptIm_[slot]};
+        if (keptE_[slot] == e) {
+            return std::pair{keptRe_[slot], keptIm_[slot]};
+        }
+        // In the units of the present state (extended exponents only).
+        return std::pair{Scale(keptRe_[slot], keptE_[slot] - e),
+                         Scale(keptIm_[slot], keptE_[slot] - e)};
     };
     const double size2 = wr * wr + wi * wi;
-    int back = 0;
-    TrapBall ball;
+    Choice choice;
     for (int q = 1; restart >= nextTry_ && 2 * q <= kKept && 2 * q <= restart; ++q) {
         const auto [pr, pi] = kept(q);
         // The last move u1 and the one before u0; lambda = u1 / u0.
@@ -253,27 +252,42 @@ bool RestartTrap::Held(const PixelPlan& plan, double dcr, double dci, double wr,
         const double radius = kWide * u11 / std::sqrt(nn) + kLeastRadius * std::sqrt(size2);
         const double L = std::sqrt(u11 / u00);
         if (L * (1 + radius / std::sqrt(hr * hr + hi * hi)) <= 0.5 * (1 + L)) {
-            back = q;
-            ball = {hr, hi, radius};
+            choice = {q, {hr, hi, radius}};
         }
         break;
     }
     const auto slot = static_cast<std::size_t>(restart & (kKept - 1));
     keptRe_[slot] = wr;
     keptIm_[slot] = wi;
-    if (back == 0) {
+    keptE_[slot] = e;
+    return choice;
+}
+
+void RestartTrap::Failed() {
+    ++failures_;
+    nextTry_ = restarts_ + (std::int64_t{1} << std::min(failures_, 30));
+}
+
+bool RestartTrap::Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
+                       std::int64_t n, std::int64_t limit, PixelFacts* facts) {
+    if (!(plan.dcError > 0)) {
+        return false;  // no bound on the offsets' error: no proof
+    }
+    const Choice choice = Choose(wr, wi, 0);
+    if (choice.back == 0) {
         return false;
+    }
+    const TrapBall& ball = choice.ball;
+    if (facts != nullptr) {
+        ++facts->trapTries;
     }
     // The state itself, with kLeastRadius of its size, must lie in the ball.
     const double er = wr - ball.re, ei = wi - ball.im;
     const double away = kUp * std::sqrt(er * er + ei * ei) + kU * Abs1(er, ei);
     const std::optional<TrapBall> image =
-        away + kLeastRadius * std::sqrt(size2) <= ball.radius
-            ? EncloseRestarts(plan, dcr, dci, ball, back, (limit - n) / kTryShare)
+        away + kLeastRadius * std::sqrt(wr * wr + wi * wi) <= ball.radius
+            ? EncloseRestarts(plan, dcr, dci, ball, choice.back, (limit - n) / kTryShare)
             : std::nullopt;
-    if (facts != nullptr) {
-        ++facts->trapTries;
-    }
     if (image) {
         const double er = image->re - ball.re, ei = image->im - ball.im;
         const double apart = kUp * std::sqrt(er * er + ei * ei) + kU * Abs1(er, ei);
@@ -281,8 +295,154 @@ bool RestartTrap::Held(const PixelPlan& plan, double dcr, double dci, double wr,
             return true;
         }
     }
-    ++failures_;
-    nextTry_ = restarts_ + (std::int64_t{1} << std::min(failures_, 30));
+    Failed();
+    return false;
+}
+
+// Views deeper than doubles reach: the same bounds on mantissas with
+// exponents of their own. Each operation of ExpReal and ExpComplex rounds
+// its mantissas once, as a double operation does, and loses nothing to
+// underflow but terms below 2^-1100 of the sum they are added to; so the
+// bounds above hold with the same factors and no 2^-1074 terms.
+
+namespace {
+
+ExpReal Abs1(const ExpComplex& x) {
+    return ExpReal::Normal(std::fabs(x.re) + std::fabs(x.im), x.e);
+}
+
+ExpReal Up(ExpReal x) {
+    return x * ExpReal::From(kUp);
+}
+
+ExpReal U(double k) {
+    return ExpReal::From(k * kU);
+}
+
+// a <= b, for finite values only.
+bool AtMost(ExpReal a, ExpReal b) {
+    return std::isfinite(a.m) && std::isfinite(b.m) && !(b < a);
+}
+
+ExpReal Tau(const PixelPlan& plan) {
+    return ExpReal::Normal(0.5, 9 - static_cast<std::int64_t>(plan.orbit->Bits()));
+}
+
+const ExpReal kEscape = ExpReal::From(kEscapeRadius);
+
+}  // namespace
+
+std::optional<ExtendedPeriodRun> ExtendedPeriodRun::For(const PixelPlan& plan, ExpReal reach,
+                                                        ExpReal largestOffset) {
+    const std::int64_t end = plan.orbit->Last();
+    if (end < 2 || !(reach.m > 0) || !std::isfinite(reach.m) || !std::isfinite(largestOffset.m)) {
+        return std::nullopt;
+    }
+    const ExpReal tau = Tau(plan), two = ExpReal::From(2), one = ExpReal::From(1);
+    ExtendedPeriodRun run;
+    run.end = end;
+    run.reach = reach;
+    run.largestOffset = largestOffset;
+    const ExpReal dcMost = largestOffset + plan.dcErrorExtended;
+    ExpReal e;
+    for (std::int64_t k = 1; k < end; ++k) {
+        const ExpComplex z = plan.orbit->At(k);
+        const ExpReal z1 = Abs1(z);
+        const ExpReal eta = U(1) * z1;
+        const ExpReal zAbs = Up(z.Abs()) + eta;
+        const ExpReal lin = Up((run.aAbs + run.aError) * reach + (run.bAbs + run.bError) * dcMost);
+        if (!AtMost(zAbs + lin + e, kEscape)) {
+            return std::nullopt;
+        }
+        e = Up(two * zAbs * e + (lin + e) * (lin + e) + tau);
+        run.aError = Up(two * zAbs * run.aError + two * eta * run.aAbs + U(8) * z1 * Abs1(run.a));
+        run.bError =
+            Up(two * zAbs * run.bError + two * eta * run.bAbs + U(8) * (z1 * Abs1(run.b) + one));
+        ExpComplex twoZ = z;
+        twoZ.e += 1;
+        run.a = twoZ * run.a;
+        run.b = twoZ * run.b + ExpComplex::From(1, 0);
+        run.aAbs = Up(run.a.Abs());
+        run.bAbs = Up(run.b.Abs());
+        if (!std::isfinite(run.aAbs.m) || !std::isfinite(run.bAbs.m) || !std::isfinite(e.m)) {
+            return std::nullopt;
+        }
+    }
+    run.remainder = e;
+    return run;
+}
+
+std::optional<ExtendedBall> EncloseRestartsExtended(const PixelPlan& plan, const ExpComplex& dc,
+                                                    const ExtendedBall& from, int restarts) {
+    const ExtendedPeriodRun* p = plan.periodExtended;
+    const std::int64_t last = plan.orbit->Last();
+    if (p == nullptr || p->end != last || !AtMost(Up(dc.Abs()), p->largestOffset)) {
+        return std::nullopt;
+    }
+    const ExpReal tau = Tau(plan), two = ExpReal::From(2);
+    const ExpReal dc1 = Abs1(dc);
+    const ExpComplex Zend = plan.orbit->At(last);
+    const ExpReal etaEnd = U(1) * Abs1(Zend);
+    ExpComplex centre = from.centre;
+    ExpReal r = from.radius;
+    if (!AtMost(Up(centre.Abs()) + r, kEscape)) {
+        return std::nullopt;
+    }
+    for (int done = 0; done < restarts; ++done) {
+        // From the restart (Z_0 = 0) to m = 1: d_1 = z^2 + dc.
+        const ExpReal c1 = Abs1(centre);
+        const ExpComplex d1 = Sqr(centre) + dc;
+        const ExpReal r1 =
+            Up((two * centre.Abs() + r) * r + U(5) * (c1 * c1 + dc1) + plan.dcErrorExtended + tau);
+        if (!AtMost(Up(d1.Abs()) + r1, p->reach)) {
+            return std::nullopt;
+        }
+        // Then the whole period.
+        const ExpReal d11 = Abs1(d1);
+        const ExpComplex dEnd = p->a * d1 + p->b * dc;
+        const ExpReal rEnd = Up((p->aAbs + p->aError) * r1 + p->aError * d11 +
+                                (p->bAbs + p->bError) * plan.dcErrorExtended + p->bError * dc1 +
+                                p->remainder + U(5) * (Abs1(p->a) * d11 + Abs1(p->b) * dc1));
+        // At the orbit's end, where the centre restarts.
+        const ExpComplex z = Zend + dEnd;
+        const ExpReal sumError = U(1) * Abs1(z);
+        if (!AtMost(Up(z.Abs()) + sumError + rEnd + etaEnd, kEscape)) {
+            return std::nullopt;
+        }
+        centre = z;
+        r = Up(rEnd + etaEnd + sumError);
+    }
+    return ExtendedBall{centre, r};
+}
+
+bool RestartTrap::HeldExtended(const PixelPlan& plan, const ExpComplex& dc, const ExpComplex& w,
+                               std::int64_t n, std::int64_t limit, PixelFacts* facts) {
+    if (plan.periodExtended == nullptr || w.IsZero()) {
+        return false;
+    }
+    const Choice choice = Choose(w.re, w.im, w.e);
+    // Only the period run serves here: a try costs about a restart, and
+    // one that cannot pay off before the limit is not made.
+    if (choice.back == 0 || (limit - n) / kTryShare < choice.back * plan.orbit->Last()) {
+        return false;
+    }
+    if (facts != nullptr) {
+        ++facts->trapTries;
+    }
+    const ExtendedBall ball{ExpComplex::Normal(choice.ball.re, choice.ball.im, w.e),
+                            ExpReal::Normal(choice.ball.radius, w.e)};
+    // The state itself, with kLeastRadius of its size, must lie in the ball.
+    const ExpComplex away = w + (-ball.centre);
+    if (AtMost(Up(away.Abs()) + U(1) * Abs1(away) + ExpReal::From(kLeastRadius) * w.Abs(),
+               ball.radius)) {
+        if (const auto image = EncloseRestartsExtended(plan, dc, ball, choice.back)) {
+            const ExpComplex apart = image->centre + (-ball.centre);
+            if (AtMost(Up(apart.Abs()) + U(1) * Abs1(apart) + image->radius, ball.radius)) {
+                return true;
+            }
+        }
+    }
+    Failed();
     return false;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// The trap test at restarts of the double loop. Inside a minibrot a pixel
+// The trap test at restarts of the pixel loop. Inside a minibrot a pixel
 // restarts from the orbit's start once per period, each time a little nearer
 // to its attracting cycle, and its rounded state repeats exactly only once
 // it has converged to the last bit, if ever: most such pixels ran to the
 // limit. The test proves sooner that the orbit of c never escapes, by ball
 // arithmetic over the exact iteration (RestartTrap.cpp gives the bounds),
-// and so ends them as the limit would, with kCountNeverEscaped.
+// and so ends them as the limit would, with kCountNeverEscaped. Views
+// deeper than doubles reach have the same test with extended exponents,
+// by the period run alone.
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +33,19 @@ struct PeriodRun {
 
     // Nothing where the bounds do not hold (numbers out of the doubles'
     // comfortable range, or a pixel that could escape on the way).
-    static std::optional<PeriodRun> For(const PixelPlan& plan, double reach,
-                                        double largestOffset);
+    static std::optional<PeriodRun> For(const PixelPlan& plan, double reach, double largestOffset);
+};
+
+// The same with extended exponents, for views deeper than doubles reach
+// (RestartTrapExtended.cpp).
+struct ExtendedPeriodRun {
+    std::int64_t end = 0;
+    ExpComplex a = ExpComplex::From(1, 0), b;
+    ExpReal aAbs = ExpReal::From(1), bAbs, aError, bError;
+    ExpReal reach, largestOffset, remainder;
+
+    static std::optional<ExtendedPeriodRun> For(const PixelPlan& plan, ExpReal reach,
+                                                ExpReal largestOffset);
 };
 
 // A disc of full values z: centre and radius.
@@ -48,19 +61,34 @@ struct TrapBall {
 // the restarts take more than `mostSteps` steps. `steps` receives the
 // number of steps the disc went (the period run's whole length for one).
 std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, double dci,
-                                        const TrapBall& from, int restarts,
-                                        std::int64_t mostSteps,
+                                        const TrapBall& from, int restarts, std::int64_t mostSteps,
                                         std::int64_t* steps = nullptr);
+
+// A disc with extended exponents.
+struct ExtendedBall {
+    ExpComplex centre;
+    ExpReal radius;
+};
+
+// EncloseRestarts for views deeper than doubles reach, by the period run
+// alone: nothing where the orbit's end is not where the disc's centre
+// restarts or the run does not reach.
+std::optional<ExtendedBall> EncloseRestartsExtended(const PixelPlan& plan, const ExpComplex& dc,
+                                                    const ExtendedBall& from, int restarts);
 
 // One pixel's trap: told each restart's state, it tries the test where the
 // states have settled (one of the last few nearly back: a fixed point or a
 // short cycle of the restarts), less and less often while it fails.
 class RestartTrap {
   public:
-    // At a restart of the double loop with state w after n of `limit`
-    // passes: whether the orbit provably never escapes.
-    bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
-              std::int64_t n, std::int64_t limit, PixelFacts* facts = nullptr);
+    // At a restart with state w after n of `limit` passes, in a view whose
+    // differences stay in doubles: whether the orbit provably never escapes.
+    bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi, std::int64_t n,
+              std::int64_t limit, PixelFacts* facts = nullptr);
+    // The same in views deeper than doubles reach (plan.extendedBelow > 0),
+    // with the state and the offset in extended exponents.
+    bool HeldExtended(const PixelPlan& plan, const ExpComplex& dc, const ExpComplex& w,
+                      std::int64_t n, std::int64_t limit, PixelFacts* facts = nullptr);
     // For a new pixel. The kept states need no clearing: a slot is read
     // only once a restart has written it.
     void Reset() {
@@ -70,8 +98,18 @@ class RestartTrap {
     }
 
   private:
+    // Keeps the state (re, im) 2^e and chooses the disc to try, in units
+    // of 2^e: q restarts (0: no try) and the disc.
+    struct Choice {
+        int back = 0;
+        TrapBall ball;
+    };
+    Choice Choose(double wr, double wi, std::int64_t e);
+    void Failed();
+
     static constexpr int kKept = 8;  // a power of 2
     double keptRe_[kKept] = {}, keptIm_[kKept] = {};
+    std::int64_t keptE_[kKept] = {};
     std::int64_t restarts_ = 0, nextTry_ = 0;
     int failures_ = 0;
 };

@@ -42,17 +42,34 @@ struct Plan {
     std::optional<PeriodRun> period;
     PixelPlan plan;
 
-    Plan(const DeepTestView& v, std::int32_t limit, bool withPeriod)
-        : scene{v.re, v.im, v.extent, v.width, v.height, limit}, view(ParseDeepScene(scene)) {
+    std::optional<ExtendedPeriodRun> periodExtended;
+
+    Plan(const DeepTestView& v, std::int32_t limit, bool withPeriod, const char* extent = nullptr)
+        : scene{v.re, v.im, extent != nullptr ? extent : v.extent, v.width, v.height, limit},
+          view(ParseDeepScene(scene)) {
         orbit = std::make_unique<ReferenceOrbit>(view.re, view.im);
         orbit->ExtendTo(limit - 1, view.spacing * ExpReal::From(0x1p-31), nullptr);
         const ExpReal largest = LargestOffset(view);
-        table = std::make_unique<BlaTable>(*orbit, largest * ExpReal::From(1.5), false, 0.0, 2);
+        const bool extended = view.spacing.e < -900;
+        table = std::make_unique<BlaTable>(*orbit, largest * ExpReal::From(1.5), extended,
+                                           extended ? kExtendedBelow : 0.0, 2);
         plan.orbit = orbit.get();
         plan.table = table.get();
+        plan.extendedBelow = extended ? kExtendedBelow : 0.0;
+        const std::int64_t end = orbit->Last();
+        if (extended) {
+            plan.dcErrorExtended = largest * ExpReal::From(0x1p-48) +
+                                   ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
+            if (withPeriod && end <= table->PrefixEnd() && table->PrefixCold()[end].r2.m > 0) {
+                periodExtended = ExtendedPeriodRun::For(
+                    plan, Min(Sqrt(table->PrefixCold()[end].r2), largest * ExpReal::From(64)),
+                    largest * ExpReal::From(1 + 0x1p-40));
+                plan.periodExtended = periodExtended ? &*periodExtended : nullptr;
+            }
+            return;
+        }
         plan.dcError = (largest * ExpReal::From(0x1p-48)).ToDouble() +
                        std::ldexp(1.0, 3 - static_cast<int>(view.bits));
-        const std::int64_t end = orbit->Last();
         if (withPeriod && end <= table->PrefixEnd() && table->PrefixHot()[end].r2 > 0) {
             period = PeriodRun::For(
                 plan, std::min(std::sqrt(table->PrefixHot()[end].r2), 64 * largest.ToDouble()),
@@ -90,6 +107,33 @@ class ExactOrbit {
         mpfr_add(zr_.get(), zr_.get(), cr_.get(), MPFR_RNDN);
         mpfr_add(zi_.get(), t_.get(), ci_.get(), MPFR_RNDN);
     }
+    void Set(const ExpComplex& z) {
+        Set(z.re, z.im);
+        mpfr_mul_2si(zr_.get(), zr_.get(), static_cast<long>(z.e), MPFR_RNDN);
+        mpfr_mul_2si(zi_.get(), zi_.get(), static_cast<long>(z.e), MPFR_RNDN);
+    }
+    ExpComplex Value() const { return ToExp(zr_.get(), zi_.get()); }
+    // |z - x| with extended exponents, the difference taken in MPFR.
+    ExpReal DistanceTo(const ExpComplex& x) const {
+        MpReal a(bits_), b(bits_), s(bits_);
+        mpfr_set_d(s.get(), x.re, MPFR_RNDN);
+        mpfr_mul_2si(s.get(), s.get(), static_cast<long>(x.e), MPFR_RNDN);
+        mpfr_sub(a.get(), zr_.get(), s.get(), MPFR_RNDN);
+        mpfr_set_d(s.get(), x.im, MPFR_RNDN);
+        mpfr_mul_2si(s.get(), s.get(), static_cast<long>(x.e), MPFR_RNDN);
+        mpfr_sub(b.get(), zi_.get(), s.get(), MPFR_RNDN);
+        return ToExp(a.get(), b.get()).Abs();
+    }
+    // Runs `steps` steps: the first after which |z| > 2, or -1 for none.
+    std::int64_t Run(std::int64_t steps) {
+        for (std::int64_t n = 0; n < steps; ++n) {
+            Step();
+            if (Outside2()) {
+                return n;
+            }
+        }
+        return -1;
+    }
     double Re() const { return mpfr_get_d(zr_.get(), MPFR_RNDN); }
     double Im() const { return mpfr_get_d(zi_.get(), MPFR_RNDN); }
     bool Outside2() const {
@@ -108,6 +152,13 @@ class ExactOrbit {
     }
 
   private:
+    static ExpComplex ToExp(mpfr_srcptr re, mpfr_srcptr im) {
+        long er = 0, ei = 0;
+        const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
+        const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
+        return ExpComplex::Normal(mr, 0, er) + ExpComplex::Normal(0, mi, ei);
+    }
+
     mpfr_prec_t bits_;
     MpReal cr_, ci_, zr_, zi_, t_, u_;
 };
@@ -120,6 +171,7 @@ class tst_restarttrap : public QObject {
   private slots:
     void discHoldsTheExactOrbits_data();
     void discHoldsTheExactOrbits();
+    void discHoldsTheExactOrbitsDeeper();
     void trappedPixelsNeverEscape_data();
     void trappedPixelsNeverEscape();
 };
@@ -156,12 +208,7 @@ void tst_restarttrap::discHoldsTheExactOrbits() {
     for (int j = 0; j < v.height; j += 4) {
         const int i = column;
         ExactOrbit exact(p.scene, i, j, bits);
-        bool escaped = false;
-        for (std::int64_t n = 0; n < 30 * period && !escaped; ++n) {
-            exact.Step();
-            escaped = exact.Outside2();
-        }
-        if (escaped) {
+        if (exact.Run(30 * period) >= 0) {
             continue;
         }
         const double wr = exact.Re(), wi = exact.Im();
@@ -178,13 +225,10 @@ void tst_restarttrap::discHoldsTheExactOrbits() {
             const double angle = k * 0.785398163397448;
             const double rim = k == 0 ? 0.0 : 0.999 * from.radius;
             exact.Set(wr + rim * std::cos(angle), wi + rim * std::sin(angle));
-            for (std::int64_t n = 0; n < steps; ++n) {
-                exact.Step();
-                QVERIFY2(!exact.Outside2(), qPrintable(QString("row %1 point %2 escaped at %3")
-                                                           .arg(j)
-                                                           .arg(k)
-                                                           .arg(n)));
-            }
+            const std::int64_t escaped = exact.Run(steps);
+            QVERIFY2(
+                escaped < 0,
+                qPrintable(QString("row %1 point %2 escaped at %3").arg(j).arg(k).arg(escaped)));
             const double off = exact.DistanceTo(image->re, image->im);
             QVERIFY2(off <= image->radius,
                      qPrintable(QString("row %1 point %2: %3 from the centre, radius %4")
@@ -199,11 +243,64 @@ void tst_restarttrap::discHoldsTheExactOrbits() {
     QVERIFY(held >= 1);
 }
 
+// The same deeper than doubles reach (the minibrot at 1e-300, its period
+// 402, framed a fifth of the width), where a try takes the period run
+// with extended exponents.
+void tst_restarttrap::discHoldsTheExactOrbitsDeeper() {
+    const DeepTestView& v = View("minibrot 1e-300");
+    const Plan p(v, v.limit, true, "1e-301");
+    QVERIFY(p.plan.periodExtended != nullptr);
+    const mpfr_prec_t bits = 2 * p.view.bits;
+    const std::int64_t period = 402;
+    QCOMPARE(p.orbit->Last(), period);
+    int followed = 0, held = 0;
+    for (int j = 0; j < v.height; j += 6) {
+        const int i = v.width / 2;
+        ExactOrbit exact(p.scene, i, j, bits);
+        if (exact.Run(30 * period) >= 0) {
+            continue;
+        }
+        const ExpComplex w = exact.Value();
+        const ExtendedBall from{w, w.Abs() * ExpReal::From(0x1p-12)};
+        const std::optional<ExtendedBall> image =
+            EncloseRestartsExtended(p.plan, PixelOffset(p.view, i, j), from, 1);
+        if (!image) {
+            continue;
+        }
+        ++followed;
+        for (int k = 0; k <= 8; ++k) {
+            const double angle = k * 0.785398163397448;
+            const ExpReal rim = from.radius * ExpReal::From(k == 0 ? 0.0 : 0.999);
+            exact.Set(w +
+                      ExpComplex::Normal(rim.m * std::cos(angle), rim.m * std::sin(angle), rim.e));
+            const std::int64_t escaped = exact.Run(period);
+            QVERIFY2(
+                escaped < 0,
+                qPrintable(QString("row %1 point %2 escaped at %3").arg(j).arg(k).arg(escaped)));
+            const ExpReal off = exact.DistanceTo(image->centre);
+            QVERIFY2(
+                !(image->radius < off),
+                qPrintable(QString("row %1 point %2: %3 from the centre, radius %4 (2^)")
+                               .arg(j)
+                               .arg(k)
+                               .arg(off.m * std::exp2(static_cast<double>(off.e - image->radius.e)))
+                               .arg(image->radius.m)));
+        }
+        const ExpReal apart = (image->centre + (-w)).Abs() + image->radius;
+        held += apart < from.radius ? 1 : 0;
+    }
+    QVERIFY2(followed >= 3, qPrintable(QString("only %1 discs followed").arg(followed)));
+    QVERIFY(held >= 1);
+}
+
 void tst_restarttrap::trappedPixelsNeverEscape_data() {
     QTest::addColumn<QString>("view");
     QTest::addColumn<bool>("withPeriod");
-    QTest::newRow("minibrot 1e-50, period run") << "minibrot 1e-50" << true;
-    QTest::newRow("offcentre 1e-30, plain steps") << "offcentre minibrot 1e-30 (glitch)" << false;
+    QTest::addColumn<QString>("extent");  // empty: the view's
+    QTest::newRow("minibrot 1e-50, period run") << "minibrot 1e-50" << true << "";
+    QTest::newRow("offcentre 1e-30, plain steps")
+        << "offcentre minibrot 1e-30 (glitch)" << false << "";
+    QTest::newRow("minibrot 1e-300 framed, extended") << "minibrot 1e-300" << true << "1e-301";
 }
 
 // Every pixel of the view with the trap: it ends many inside the minibrot,
@@ -212,8 +309,10 @@ void tst_restarttrap::trappedPixelsNeverEscape_data() {
 void tst_restarttrap::trappedPixelsNeverEscape() {
     QFETCH(QString, view);
     QFETCH(bool, withPeriod);
+    QFETCH(QString, extent);
     const DeepTestView& v = View(view);
-    const Plan p(v, v.limit, withPeriod);
+    const QByteArray extentText = extent.toLatin1();
+    const Plan p(v, v.limit, withPeriod, extent.isEmpty() ? nullptr : extentText.constData());
     struct Held {
         int i, j;
         std::int64_t rebases;
