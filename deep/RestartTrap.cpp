@@ -90,6 +90,8 @@ constexpr double kNear = 0.25;
 constexpr double kWide = 1.5;
 constexpr double kLeastRadius = 0x1p-20;
 constexpr std::int64_t kTryShare = 4;
+// At most this many restarts between looks at an orbit that does not close in.
+constexpr std::int64_t kMostCalm = 7;
 
 }  // namespace
 
@@ -216,7 +218,7 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
 }
 
 RestartTrap::Choice RestartTrap::Choose(double wr, double wi, std::int64_t e) {
-    const std::int64_t restart = restarts_++;
+    const std::int64_t restart = restarts_;  // Keep counts it
     auto kept = [&](int back) {
         const auto slot = static_cast<std::size_t>((restart - back) & (kKept - 1));
         if (keptE_[slot] == e) {
@@ -228,7 +230,11 @@ RestartTrap::Choice RestartTrap::Choose(double wr, double wi, std::int64_t e) {
     };
     const double size2 = wr * wr + wi * wi;
     Choice choice;
-    for (int q = 1; restart >= nextTry_ && 2 * q <= kKept && 2 * q <= restart; ++q) {
+    // Whether some q closes in; where none does (an orbit that wanders
+    // among restarts, outside), the next looks come less and less often.
+    bool closing = false;
+    const bool look = restart >= nextTry_ && restart >= nextLook_;
+    for (int q = 1; look && 2 * q <= kKept && 2 * q <= restart; ++q) {
         const auto [pr, pi] = kept(q);
         // The last move u1 and the one before u0; lambda = u1 / u0.
         const double u1r = wr - pr, u1i = wi - pi;
@@ -239,6 +245,7 @@ RestartTrap::Choice RestartTrap::Choose(double wr, double wi, std::int64_t e) {
         if (!(u11 < kMostContraction * kMostContraction * u00)) {
             continue;  // not closing in with this period
         }
+        closing = true;
         if (!(u11 <= kNear * kNear * size2)) {
             break;  // closing in, not near enough yet (cheap to see)
         }
@@ -256,10 +263,11 @@ RestartTrap::Choice RestartTrap::Choose(double wr, double wi, std::int64_t e) {
         }
         break;
     }
-    const auto slot = static_cast<std::size_t>(restart & (kKept - 1));
-    keptRe_[slot] = wr;
-    keptIm_[slot] = wi;
-    keptE_[slot] = e;
+    if (look) {
+        calm_ = closing ? 0 : std::min(2 * calm_ + 1, kMostCalm);
+        nextLook_ = restart + 1 + calm_;
+    }
+    Keep(wr, wi, e);
     return choice;
 }
 
@@ -268,11 +276,8 @@ void RestartTrap::Failed() {
     nextTry_ = restarts_ + (std::int64_t{1} << std::min(failures_, 30));
 }
 
-bool RestartTrap::Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
-                       std::int64_t n, std::int64_t limit, PixelFacts* facts) {
-    if (!(plan.dcError > 0)) {
-        return false;  // no bound on the offsets' error: no proof
-    }
+bool RestartTrap::Try(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
+                      std::int64_t n, std::int64_t limit, PixelFacts* facts) {
     const Choice choice = Choose(wr, wi, 0);
     if (choice.back == 0) {
         return false;

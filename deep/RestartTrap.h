@@ -84,7 +84,16 @@ class RestartTrap {
     // At a restart with state w after n of `limit` passes, in a view whose
     // differences stay in doubles: whether the orbit provably never escapes.
     bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi, std::int64_t n,
-              std::int64_t limit, PixelFacts* facts = nullptr);
+              std::int64_t limit, PixelFacts* facts = nullptr) {
+        if (!(plan.dcError > 0)) {
+            return false;  // no bound on the offsets' error: no proof
+        }
+        if (restarts_ < nextTry_ || restarts_ < nextLook_) {
+            Keep(wr, wi, 0);  // most restarts: nothing to look at yet
+            return false;
+        }
+        return Try(plan, dcr, dci, wr, wi, n, limit, facts);
+    }
     // The same in views deeper than doubles reach (plan.extendedBelow > 0),
     // with the state and the offset in extended exponents.
     bool HeldExtended(const PixelPlan& plan, const ExpComplex& dc, const ExpComplex& w,
@@ -94,6 +103,8 @@ class RestartTrap {
     void Reset() {
         restarts_ = 0;
         nextTry_ = 0;
+        nextLook_ = 0;
+        calm_ = 0;
         failures_ = 0;
     }
 
@@ -105,12 +116,20 @@ class RestartTrap {
         TrapBall ball;
     };
     Choice Choose(double wr, double wi, std::int64_t e);
+    void Keep(double wr, double wi, std::int64_t e) {
+        const auto slot = static_cast<std::size_t>(restarts_++ & (kKept - 1));
+        keptRe_[slot] = wr;
+        keptIm_[slot] = wi;
+        keptE_[slot] = e;
+    }
+    bool Try(const PixelPlan& plan, double dcr, double dci, double wr, double wi, std::int64_t n,
+             std::int64_t limit, PixelFacts* facts);
     void Failed();
 
     static constexpr int kKept = 8;  // a power of 2
     double keptRe_[kKept] = {}, keptIm_[kKept] = {};
     std::int64_t keptE_[kKept] = {};
-    std::int64_t restarts_ = 0, nextTry_ = 0;
+    std::int64_t restarts_ = 0, nextTry_ = 0, nextLook_ = 0, calm_ = 0;
     int failures_ = 0;
 };
 
