@@ -69,9 +69,6 @@ constexpr int kPiecesBetweenTries = 64;
 // Pixels of a row handed out at once.
 constexpr int kPiece = 64;
 
-// How far the trap's period run reaches, in largest offsets.
-constexpr double kPeriodReach = 64;
-
 // Views whose pixel spacing is above this keep every difference in
 // doubles.
 constexpr int kPlainSpacingExponent = -900;
@@ -162,40 +159,10 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     plan.table = table_.get();
     plan.extendedBelow = extended ? kExtendedBelow : 0.0;
     plan.useBla = options.useBla;
-    if (!extended && options.trap) {
-        // The offsets: the spacing from the extent's 64 bits and two roundings
-        // to doubles, times a half-integer, plus the shift rounded once;
-        // against the decimal centre, C's rounding at view.bits (|C| <= 8).
-        const ExpReal rounding = (LargestOffset(view) + shift.Abs()) * ExpReal::From(0x1p-48);
-        plan.dcError = rounding.ToDouble() + std::ldexp(1.0, 3 - static_cast<int>(view.bits));
+    TrapSetup trap;
+    if (options.trap) {
+        trap.Prepare(plan, view, shift.Abs());
     }
-    // The period run reaches as far as the table's prefix run to the
-    // orbit's end (where pixels inside the minibrot take it), and no
-    // further than the differences at m = 1 of such pixels (|w|^2 + |dc|,
-    // w the restart's state, about |dc| or less): its remainder grows with
-    // the square of its reach.
-    std::optional<PeriodRun> period;
-    const std::int64_t end = orbit_->Last();
-    if (plan.dcError > 0 && plan.useBla && end <= table_->PrefixEnd() && end >= 2 &&
-        table_->PrefixHot()[end].r2 > 0) {
-        const double largest = offset.ToDouble() * (1 + 0x1p-40);
-        period = PeriodRun::For(
-            plan, std::min(std::sqrt(table_->PrefixHot()[end].r2), kPeriodReach * largest),
-            largest);
-    }
-    plan.period = period ? &*period : nullptr;
-    // Deeper than doubles reach, the same with extended exponents.
-    std::optional<ExtendedPeriodRun> periodExtended;
-    if (extended && options.trap && plan.useBla && end <= table_->PrefixEnd() && end >= 2 &&
-        table_->PrefixCold()[end].r2.m > 0) {
-        plan.dcErrorExtended = (LargestOffset(view) + shift.Abs()) * ExpReal::From(0x1p-48) +
-                               ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
-        const ExpReal largest = offset * ExpReal::From(1 + 0x1p-40);
-        periodExtended = ExtendedPeriodRun::For(
-            plan, Min(Sqrt(table_->PrefixCold()[end].r2), largest * ExpReal::From(kPeriodReach)),
-            largest);
-    }
-    plan.periodExtended = periodExtended ? &*periodExtended : nullptr;
     const std::int64_t limit = scene.limit;
     // Work is handed out in pieces of a row: a row may hold a line of
     // pixels that never escape (the real axis through the needle) and take

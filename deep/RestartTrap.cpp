@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deep/BlaTable.h"
 #include "plotting/reference/EscapeBounds.h"
 
 namespace quarvel::deep {
@@ -90,6 +91,11 @@ constexpr double kNear = 0.25;
 constexpr double kWide = 1.5;
 constexpr double kLeastRadius = 0x1p-20;
 constexpr std::int64_t kTryShare = 4;
+// How far the period run reaches, in largest offsets: as far as the
+// differences at m = 1 of the pixels that take it (|w|^2 + |dc|, w the
+// restart's state, about |dc| or less), no further, as its remainder grows
+// with the square of its reach.
+constexpr double kPeriodReach = 64;
 // At most this many restarts between looks at an orbit that does not close in.
 constexpr std::int64_t kMostCalm = 7;
 
@@ -142,6 +148,38 @@ std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach, dou
     }
     run.remainder = e;
     return run;
+}
+
+void TrapSetup::Prepare(PixelPlan& plan, const DeepView& view, ExpReal shift) {
+    // The offsets: the spacing from the extent's 64 bits and two roundings
+    // to doubles, times a half-integer, plus the shift rounded once; against
+    // the decimal centre, C's rounding at view.bits (|C| < 8).
+    const ExpReal dcError = (LargestOffset(view) + shift) * ExpReal::From(0x1p-48) +
+                            ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
+    const ExpReal largest = (LargestOffset(view) + shift) * ExpReal::From(1 + 0x1p-40);
+    const BlaTable& table = *plan.table;
+    const std::int64_t end = plan.orbit->Last();
+    // The run reaches no further than the table's prefix run to the orbit's
+    // end, which pixels inside the minibrot take.
+    const bool runs = plan.useBla && end >= 2 && end <= table.PrefixEnd();
+    if (plan.extendedBelow > 0) {
+        plan.dcErrorExtended = dcError;
+        if (runs && table.PrefixCold()[end].r2.m > 0) {
+            periodExtended_ = ExtendedPeriodRun::For(
+                plan, Min(Sqrt(table.PrefixCold()[end].r2), largest * ExpReal::From(kPeriodReach)),
+                largest);
+        }
+    } else {
+        plan.dcError = dcError.ToDouble();
+        if (runs && table.PrefixHot()[end].r2 > 0) {
+            period_ = PeriodRun::For(
+                plan,
+                std::min(std::sqrt(table.PrefixHot()[end].r2), kPeriodReach * largest.ToDouble()),
+                largest.ToDouble());
+        }
+    }
+    plan.period = period_ ? &*period_ : nullptr;
+    plan.periodExtended = periodExtended_ ? &*periodExtended_ : nullptr;
 }
 
 std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, double dci,

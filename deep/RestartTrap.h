@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "deep/DeepScene.h"
 #include "deep/PixelLoop.h"
 
 namespace quarvel::deep {
@@ -46,6 +47,19 @@ struct ExtendedPeriodRun {
 
     static std::optional<ExtendedPeriodRun> For(const PixelPlan& plan, ExpReal reach,
                                                 ExpReal largestOffset);
+};
+
+// What the pixel loops of one render need for the trap test: the bound on
+// their offsets' error and the period run, from the view, the plan's orbit
+// and tables, and the shift from the orbit's point to the view's centre.
+// It must outlive the plan's use.
+class TrapSetup {
+  public:
+    void Prepare(PixelPlan& plan, const DeepView& view, ExpReal shift);
+
+  private:
+    std::optional<PeriodRun> period_;
+    std::optional<ExtendedPeriodRun> periodExtended_;
 };
 
 // A disc of full values z: centre and radius.

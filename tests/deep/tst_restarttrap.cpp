@@ -33,48 +33,31 @@ const DeepTestView& View(const QString& name) {
     qFatal("no view %s", qPrintable(name));
 }
 
-// A view's orbit, tables and plan as the engine makes them.
+// A view's orbit, tables and plan as the engine makes them; without the
+// period run where asked.
 struct Plan {
     DeepScene scene;
     DeepView view;
     std::unique_ptr<ReferenceOrbit> orbit;
     std::unique_ptr<BlaTable> table;
-    std::optional<PeriodRun> period;
+    TrapSetup trap;
     PixelPlan plan;
-
-    std::optional<ExtendedPeriodRun> periodExtended;
 
     Plan(const DeepTestView& v, std::int32_t limit, bool withPeriod, const char* extent = nullptr)
         : scene{v.re, v.im, extent != nullptr ? extent : v.extent, v.width, v.height, limit},
           view(ParseDeepScene(scene)) {
         orbit = std::make_unique<ReferenceOrbit>(view.re, view.im);
         orbit->ExtendTo(limit - 1, view.spacing * ExpReal::From(0x1p-31), nullptr);
-        const ExpReal largest = LargestOffset(view);
         const bool extended = view.spacing.e < -900;
-        table = std::make_unique<BlaTable>(*orbit, largest * ExpReal::From(1.5), extended,
-                                           extended ? kExtendedBelow : 0.0, 2);
+        table = std::make_unique<BlaTable>(*orbit, LargestOffset(view) * ExpReal::From(1.5),
+                                           extended, extended ? kExtendedBelow : 0.0, 2);
         plan.orbit = orbit.get();
         plan.table = table.get();
         plan.extendedBelow = extended ? kExtendedBelow : 0.0;
-        const std::int64_t end = orbit->Last();
-        if (extended) {
-            plan.dcErrorExtended = largest * ExpReal::From(0x1p-48) +
-                                   ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
-            if (withPeriod && end <= table->PrefixEnd() && table->PrefixCold()[end].r2.m > 0) {
-                periodExtended = ExtendedPeriodRun::For(
-                    plan, Min(Sqrt(table->PrefixCold()[end].r2), largest * ExpReal::From(64)),
-                    largest * ExpReal::From(1 + 0x1p-40));
-                plan.periodExtended = periodExtended ? &*periodExtended : nullptr;
-            }
-            return;
-        }
-        plan.dcError = (largest * ExpReal::From(0x1p-48)).ToDouble() +
-                       std::ldexp(1.0, 3 - static_cast<int>(view.bits));
-        if (withPeriod && end <= table->PrefixEnd() && table->PrefixHot()[end].r2 > 0) {
-            period = PeriodRun::For(
-                plan, std::min(std::sqrt(table->PrefixHot()[end].r2), 64 * largest.ToDouble()),
-                largest.ToDouble() * (1 + 0x1p-40));
-            plan.period = period ? &*period : nullptr;
+        trap.Prepare(plan, view, ExpReal{});
+        if (!withPeriod) {
+            plan.period = nullptr;
+            plan.periodExtended = nullptr;
         }
     }
 };
