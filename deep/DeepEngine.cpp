@@ -54,13 +54,6 @@ class PixelRun {
     std::atomic<int> next_{0};
 };
 
-ExpComplex ToExp(mpfr_srcptr re, mpfr_srcptr im) {
-    long er = 0, ei = 0;
-    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
-    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
-    return ExpComplex::Normal(mr, 0, er) + ExpComplex::Normal(0, mi, ei);
-}
-
 // Above this share of rounds with approximated runs the lanes are slower
 // than the one-pixel loop (measured on the minibrots at 1e-50 and 1e-10);
 // a thread that left them tries them again after this many pieces.
@@ -103,7 +96,7 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
         MpReal dr(orbit_->Bits()), di(orbit_->Bits());
         mpfr_sub(dr.get(), view.re.get(), orbit_->Re().get(), MPFR_RNDN);
         mpfr_sub(di.get(), view.im.get(), orbit_->Im().get(), MPFR_RNDN);
-        shift = ToExp(dr.get(), di.get());
+        shift = ToExpComplex(dr.get(), di.get());
         reuse = shift.Abs() < view.extent * ExpReal::From(2.0);
         // An orbit that much more precise than needed is slower to extend
         // than a new one is to compute.

@@ -1,5 +1,6 @@
 #include "deep/MpReal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -135,6 +136,20 @@ std::string MpToDecimal(const MpReal& value, int digits) {
         out.append(std::to_string(e));
     }
     return out;
+}
+
+ExpComplex ToExpComplex(mpfr_srcptr re, mpfr_srcptr im) {
+    long er = 0, ei = 0;
+    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
+    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
+    if (mr == 0) {
+        return ExpComplex::Normal(0, mi, ei);
+    }
+    if (mi == 0) {
+        return ExpComplex::Normal(mr, 0, er);
+    }
+    const long e = std::max(er, ei);
+    return ExpComplex::Normal(Scale(mr, er - e), Scale(mi, ei - e), e);
 }
 
 }  // namespace quarvel::deep

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "deep/FloatExp.h"
+
 namespace quarvel::deep {
 
 // One multiple-precision real, owned: a thin RAII shell over mpfr_t. The
@@ -52,5 +54,9 @@ MpReal DecimalToMp(std::string_view text, mpfr_prec_t bits);
 // The value with `digits` significant decimal digits, in the syntax that
 // IsDecimalText accepts (locale-independent).
 std::string MpToDecimal(const MpReal& value, int digits);
+
+// re + i im with one exponent, each part rounded to nearest to a double
+// mantissa.
+ExpComplex ToExpComplex(mpfr_srcptr re, mpfr_srcptr im);
 
 }  // namespace quarvel::deep

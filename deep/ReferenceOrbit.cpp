@@ -10,20 +10,6 @@ namespace {
 // Below this a part is kept with its own exponent as well.
 constexpr double kSmallestPlain = 0x1p-960;
 
-ExpComplex ToExp(mpfr_srcptr re, mpfr_srcptr im) {
-    long er = 0, ei = 0;
-    const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
-    const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
-    if (mr == 0) {
-        return ExpComplex::Normal(0, mi, ei);
-    }
-    if (mi == 0) {
-        return ExpComplex::Normal(mr, 0, er);
-    }
-    const long e = std::max(er, ei);
-    return ExpComplex::Normal(Scale(mr, er - e), Scale(mi, ei - e), e);
-}
-
 }  // namespace
 
 ReferenceOrbit::ReferenceOrbit(const MpReal& re, const MpReal& im)
@@ -59,7 +45,7 @@ bool ReferenceOrbit::ExtendTo(std::int64_t last, ExpReal returnScale,
         values_.push_back(r);
         values_.push_back(i);
         if (std::fabs(r) < kSmallestPlain && std::fabs(i) < kSmallestPlain) {
-            tiny_.push_back({m + 1, ToExp(zr_.get(), zi_.get())});
+            tiny_.push_back({m + 1, ToExpComplex(zr_.get(), zi_.get())});
         }
         // dZ/dC <- 2 Z dZ/dC + 1, from the Z before this step.
         ExpComplex twoZ = At(m);

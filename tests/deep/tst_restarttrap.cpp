@@ -95,7 +95,7 @@ class ExactOrbit {
         mpfr_mul_2si(zr_.get(), zr_.get(), static_cast<long>(z.e), MPFR_RNDN);
         mpfr_mul_2si(zi_.get(), zi_.get(), static_cast<long>(z.e), MPFR_RNDN);
     }
-    ExpComplex Value() const { return ToExp(zr_.get(), zi_.get()); }
+    ExpComplex Value() const { return ToExpComplex(zr_.get(), zi_.get()); }
     // |z - x| with extended exponents, the difference taken in MPFR.
     ExpReal DistanceTo(const ExpComplex& x) const {
         MpReal a(bits_), b(bits_), s(bits_);
@@ -105,7 +105,7 @@ class ExactOrbit {
         mpfr_set_d(s.get(), x.im, MPFR_RNDN);
         mpfr_mul_2si(s.get(), s.get(), static_cast<long>(x.e), MPFR_RNDN);
         mpfr_sub(b.get(), zi_.get(), s.get(), MPFR_RNDN);
-        return ToExp(a.get(), b.get()).Abs();
+        return ToExpComplex(a.get(), b.get()).Abs();
     }
     // Runs `steps` steps: the first after which |z| > 2, or -1 for none.
     std::int64_t Run(std::int64_t steps) {
@@ -135,13 +135,6 @@ class ExactOrbit {
     }
 
   private:
-    static ExpComplex ToExp(mpfr_srcptr re, mpfr_srcptr im) {
-        long er = 0, ei = 0;
-        const double mr = mpfr_zero_p(re) ? 0.0 : mpfr_get_d_2exp(&er, re, MPFR_RNDN);
-        const double mi = mpfr_zero_p(im) ? 0.0 : mpfr_get_d_2exp(&ei, im, MPFR_RNDN);
-        return ExpComplex::Normal(mr, 0, er) + ExpComplex::Normal(0, mi, ei);
-    }
-
     mpfr_prec_t bits_;
     MpReal cr_, ci_, zr_, zi_, t_, u_;
 };
