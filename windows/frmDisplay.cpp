@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,11 +34,12 @@
 #include "runtime/qt/InputGate.h"
 #include "runtime/qt/MouseArguments.h"
 #include "runtime/qt/Twips.h"
+#include "windows/ActionKeys.h"
+#include "windows/DisplayMenus.h"
 #include "windows/DragBox.h"
 #include "windows/NavigationInput.h"
 #include "windows/PictureDialogs.h"
 #include "windows/PictureDrop.h"
-#include "windows/frmQuarvel.h"
 
 namespace quarvel {
 
@@ -86,7 +86,8 @@ PictureSaver& Saver() {
 
 frmDisplay::frmDisplay()
     : SurfaceForm(QStringLiteral("Quarvel Display"), kClientWidth, kClientHeight, OnClose::Unload),
-      controller_(Surface(), frmQuarvel::Instance()) {
+      controller_(Surface(), fields_),
+      menus_(new DisplayMenus(*this, [this](Action id) { PerformInTurn(id); })) {
     setObjectName(QStringLiteral("frmDisplay"));
     lblPosition =
         MakeHint(*this, "lblPosition", "Right mouse click for coordinates.", 120, 720, 2655, 255);
@@ -149,9 +150,7 @@ void frmDisplay::OnLoad() {
 }
 
 void frmDisplay::OnActivate() {
-    const frmQuarvel& fields = frmQuarvel::Instance();
-    controller_.PlotTyped(
-        {fields.XLowText(), fields.XHighText(), fields.YLowText(), fields.YHighText()});
+    controller_.PlotTyped(fields_.TypedRegion());
     activated_ = true;
     if (!pendingPicture_.isEmpty()) {
         OpenPicture(std::exchange(pendingPicture_, QString()));
@@ -281,12 +280,11 @@ void frmDisplay::OnResize() {
         return;
     }
     // Nothing done since: no press begun, no field changed.
-    const frmQuarvel& fields = frmQuarvel::Instance();
     const ViewController::PictureSource& source = controller_.Source();
     if (first_ == FirstPicture::Made && firstMade_.elapsed() < kSettleMilliseconds &&
         controller_.CurrentRegion() == source.region &&
-        fields.StepsText().text == source.steps &&
-        fields.IterationsText().text == source.iterations) {
+        fields_.StepsText().text == source.steps &&
+        fields_.IterationsText().text == source.iterations) {
         RefitFirstPicture();
     }
 }
@@ -494,14 +492,13 @@ void frmDisplay::OpenPicture(const QString& path) {
         QMessageBox::warning(this, QStringLiteral("Quarvel"), failure);
         return;
     }
-    frmQuarvel& fields = frmQuarvel::Instance();
     if (scene->deep) {
-        fields.txtIterations->setText(QString::number(scene->deepIterations));
+        fields_.SetText(Field::Iterations, std::to_string(scene->deepIterations));
         Dispatch([&] { controller_.GoToDeep(*scene->deep); });
         return;
     }
-    fields.txtSteps->setText(QString::number(scene->steps));
-    fields.txtIterations->setText(QString::number(scene->iterations));
+    fields_.SetText(Field::Steps, std::to_string(scene->steps));
+    fields_.SetText(Field::Iterations, std::to_string(scene->iterations));
     Dispatch([&] { controller_.GoTo(scene->region); });
 }
 
@@ -509,7 +506,7 @@ void frmDisplay::PlotDense() {
     // Steps + 1 points per axis over a region no wider or higher than the
     // client area: a step of at most one pixel, so no pixel is left out.
     const Integer steps = static_cast<Integer>(std::min(std::max(width(), height()), 32767));
-    frmQuarvel::Instance().txtSteps->setText(QString::number(steps));
+    fields_.SetText(Field::Steps, std::to_string(steps));
     controller_.GoTo(controller_.CurrentRegion());
 }
 
@@ -609,85 +606,15 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         // a dialog after the close box.
         return;
     }
-    if (event->key() == Qt::Key_Escape && zoomBox_.Shown()) {
-        // The release of this drag then draws nothing.
-        controller_.CancelZoom();
-        update(zoomBox_.Hide());
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if ((event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||
-        (event->key() == Qt::Key_Left && modifiers == Qt::AltModifier)) {
-        Dispatch([this] { Back(); });
-        return;
-    }
-    if ((event->key() == Qt::Key_Backspace && modifiers == Qt::ShiftModifier) ||
-        (event->key() == Qt::Key_Right && modifiers == Qt::AltModifier)) {
-        Dispatch([this] { Forward(); });
-        return;
-    }
-    if (event->key() == Qt::Key_F11 && modifiers == Qt::NoModifier) {
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
-        return;
-    }
-    if (event->key() == Qt::Key_D && modifiers == Qt::ControlModifier) {
-        Dispatch([this] { ToggleDeep(); });
-        return;
-    }
-    if (event->key() == Qt::Key_C && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        QGuiApplication::clipboard()->setText(RenderCommand());
-        return;
-    }
-    if (const KeyStep step = KeyStepOf(*event); step != KeyStep::None) {
-        const double pan = (modifiers & Qt::ShiftModifier) ? kShiftArrowPan : kArrowPan;
-        Dispatch([&] {
-            switch (step) {
-                case KeyStep::ZoomIn:
-                    controller_.ZoomCentre(WheelScale(120));
-                    break;
-                case KeyStep::ZoomOut:
-                    controller_.ZoomCentre(WheelScale(-120));
-                    break;
-                case KeyStep::Left:
-                    controller_.PanByFraction(-pan, 0);
-                    break;
-                case KeyStep::Right:
-                    controller_.PanByFraction(pan, 0);
-                    break;
-                case KeyStep::Up:
-                    controller_.PanByFraction(0, pan);
-                    break;
-                case KeyStep::Down:
-                    controller_.PanByFraction(0, -pan);
-                    break;
-                case KeyStep::Home: {
-                    const frmQuarvel& fields = frmQuarvel::Instance();
-                    controller_.Home({fields.XLowText(), fields.XHighText(), fields.YLowText(),
-                                      fields.YHighText()});
-                    break;
-                }
-                case KeyStep::Dense:
-                    PlotDense();
-                    break;
-                case KeyStep::None:
-                    break;
-            }
-        });
-        return;
-    }
-    if (event->matches(QKeySequence::Save)) {
-        SavePictureAs();
-        return;
-    }
-    if (event->matches(QKeySequence::Open)) {
-        OpenPictureAs();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        CopyPicture();
+    if (const ActionRow* row = ActionOfKey(*event); row != nullptr && Applies(*row)) {
+        Perform(row->id);
         return;
     }
     SurfaceForm::keyPressEvent(event);
+}
+
+void frmDisplay::ToggleFullScreen() {
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmDisplay::mousePressEvent(QMouseEvent* event) {
