@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -51,14 +50,8 @@ constexpr int kClientHeight = 3195;
 // The widest read-out: two negative seven-digit numbers with exponents.
 constexpr const char* kWidestPosition = "-8.888888E-38  -8.888888E-38";
 
-// How often a running plot's progress goes on the screen (about 60 Hz),
-// and after how long a plot shows how far it is.
+// How often a running plot's progress goes on the screen (about 60 Hz).
 constexpr int kTickMilliseconds = 16;
-constexpr qint64 kProgressAfterMilliseconds = 200;
-constexpr int kProgressHeight = 4;
-// The mark that input waits for the plot's end, at the progress bar's end.
-constexpr int kWaitingWidth = 64;
-constexpr int kWaitingHeight = 16;
 
 // How long after the first picture a new size of the window still makes it
 // again: a window manager's late answer to the maximize.
@@ -216,55 +209,6 @@ void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y
     controller_.ReleaseCorner(x, y);
 }
 
-void frmDisplay::TakePan() {
-    panQueued_ = false;
-    if (!panFrom_ || closing_) {
-        return;
-    }
-    const QPoint moved = panTo_ - panStepped_;
-    if (moved.isNull()) {
-        return;
-    }
-    panStepped_ = panTo_;
-    // The step stops the plot running, shows the picture moved, and plots
-    // the view it then shows: the strips uncovered are computed while the
-    // drag goes on, and it ends on the exact picture of its last view.
-    controller_.PanPixels(moved.x(), moved.y(), std::exchange(panStarted_, true));
-}
-
-bool frmDisplay::IsPanInput(const QEvent& event) const {
-    switch (event.type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto& mouse = static_cast<const QMouseEvent&>(event);
-            return !panFrom_ && !zoomBox_.Shown() &&
-                   PansFrom(ButtonCode(mouse.button()), ShiftState(mouse.modifiers()));
-        }
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            return panFrom_.has_value();
-        default:
-            return false;
-    }
-}
-
-void frmDisplay::ShowHeldDrag(const QEvent& event) {
-    if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonDblClick &&
-        event.type() != QEvent::MouseMove) {
-        return;
-    }
-    const auto& mouse = static_cast<const QMouseEvent&>(event);
-    const QPoint pixel = PixelOf(mouse.position());
-    if (event.type() == QEvent::MouseMove) {
-        if (mouse.buttons() & Qt::LeftButton) {
-            update(heldBox_.MoveTo(pixel));
-        }
-    } else if (mouse.button() == Qt::LeftButton && !PansFrom(1, ShiftState(mouse.modifiers()))) {
-        ++heldPresses_;
-        update(heldBox_.Start(pixel));
-    }
-}
-
 void frmDisplay::OnResize() {
     controller_.SetClient({width(), height()});
     if (lblStatus->isVisible()) {
@@ -299,39 +243,6 @@ void frmDisplay::StopPlot() {
     first_ = FirstPicture::Kept;
     refit_ = false;
     controller_.Stop();
-}
-
-void frmDisplay::Stepping(const ViewCorners& from, const ViewCorners& to) {
-    // The picture of `from` as it is on the screen, moved and scaled so
-    // that each of its points lies where the view `to` puts it.
-    if (!preview_.Start(Displayed(), from, to, size())) {
-        update();  // no preview to show: none of an earlier one either
-    }
-}
-
-void frmDisplay::TakeChanges() {
-    const QRegion changed = Surface().TakeChanges();
-    if (!changed.isEmpty()) {
-        preview_.Cover(changed);
-        update(changed);
-    }
-}
-
-QImage frmDisplay::Displayed() {
-    TakeChanges();
-    QImage shown = Surface().Shown().copy(rect());
-    if (preview_.Showing()) {
-        QPainter painter(&shown);
-        preview_.Paint(painter, rect());
-    }
-    return shown;
-}
-
-void frmDisplay::EndPreview() {
-    if (preview_.Showing()) {
-        preview_.End();
-        update();
-    }
 }
 
 void frmDisplay::PlotStarted() {
@@ -401,19 +312,6 @@ void frmDisplay::ToggleDeep() {
 
 QString frmDisplay::RenderCommand() const {
     return QString::fromStdString(RenderCommandLine(controller_.CurrentScene(), "quarvel.png"));
-}
-
-void frmDisplay::Tick() {
-    TakeChanges();
-    if (Plotting() && plotClock_.elapsed() >= kProgressAfterMilliseconds) {
-        showsProgress_ = true;
-        update(0, 0, width(), kProgressHeight);
-    }
-    const bool waiting = Plotting() && InputGate::Instance().HasHeld();
-    if (waiting != showsWaiting_) {
-        showsWaiting_ = waiting;
-        update(WaitingMark());
-    }
 }
 
 void frmDisplay::PlotEnded(const ViewController::PlotEnd& end) {
@@ -568,27 +466,6 @@ void frmDisplay::WaitForSaves() {
 
 void frmDisplay::CopyPicture() {
     QGuiApplication::clipboard()->setImage(ClientPicture());
-}
-
-QRect frmDisplay::WaitingMark() const {
-    return QRect(width() - kWaitingWidth, 0, kWaitingWidth, kWaitingHeight);
-}
-
-void frmDisplay::PaintOverlay(QPainter& painter) {
-    preview_.Paint(painter, rect());
-    if (showsWaiting_) {
-        const QRect mark = WaitingMark();
-        painter.fillRect(mark, palette().window());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("waiting"));
-    }
-    heldBox_.Paint(painter);
-    zoomBox_.Paint(painter);
-    if (showsProgress_ && Plotting()) {
-        const int done = static_cast<int>(controller_.Share() * width());
-        painter.fillRect(0, 0, std::min(done, width() - kWaitingWidth), kProgressHeight,
-                         palette().highlight());
-    }
 }
 
 void frmDisplay::closeEvent(QCloseEvent* event) {

@@ -189,6 +189,9 @@ class frmDisplay : public SurfaceForm {
     // input held during a plot, as their keys would.
     void PerformInTurn(Action id);
 
+    // The progress bar's height, along the top of the client area.
+    static constexpr int kProgressHeight = 4;
+
     // Before the controller, which reads them.
     HandedFields fields_;
     ViewController controller_;
