@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "actions/DisplayActions.h"
 #include "runtime/core/Concat.h"
 
 namespace quarvel {
@@ -405,7 +406,9 @@ std::string CommandLineHelp() {
                    "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
                    "be written, or no display to open a window on; 2 a bad or missing argument,\n"
                    "or --counts of a plot that keeps none; 3 a run-time error in the plot (its\n"
-                   "message on stderr, no file).\n"});
+                   "message on stderr, no file).\n"
+                   "\n",
+                   KeysHelp()});
 }
 
 std::string VersionLine() {

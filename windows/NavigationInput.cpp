@@ -2,37 +2,9 @@
 
 #include <QKeyEvent>
 
-namespace quarvel {
+#include "windows/ActionKeys.h"
 
-KeyStep KeyStepOf(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (event.key() == Qt::Key_0 && modifiers == Qt::ControlModifier) {
-        return KeyStep::Dense;
-    }
-    const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
-    if (!plain) {
-        return KeyStep::None;
-    }
-    switch (event.key()) {
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-            return KeyStep::ZoomIn;
-        case Qt::Key_Minus:
-            return KeyStep::ZoomOut;
-        case Qt::Key_Left:
-            return KeyStep::Left;
-        case Qt::Key_Right:
-            return KeyStep::Right;
-        case Qt::Key_Up:
-            return KeyStep::Up;
-        case Qt::Key_Down:
-            return KeyStep::Down;
-        case Qt::Key_Home:
-            return modifiers == Qt::NoModifier ? KeyStep::Home : KeyStep::None;
-        default:
-            return KeyStep::None;
-    }
-}
+namespace quarvel {
 
 bool PansFrom(Integer button, Integer shift) {
     return button == 4 || (button == 1 && shift == 1);
@@ -43,7 +15,8 @@ bool IsNavigation(const QEvent& event) {
         return true;
     }
     if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
-        return KeyStepOf(static_cast<const QKeyEvent&>(event)) != KeyStep::None;
+        const ActionRow* row = ActionOfKey(static_cast<const QKeyEvent&>(event));
+        return row != nullptr && row->duringPlot == DuringPlot::ActsAtOnce;
     }
     return false;
 }

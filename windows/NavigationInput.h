@@ -3,20 +3,14 @@
 #include "runtime/core/Single.h"
 
 class QEvent;
-class QKeyEvent;
 
 namespace quarvel {
 
 // The display window's input that makes navigation steps, which end a
 // running plot at once rather than wait for it.
 
-// The steps the keys make: + or = and - zoom about the centre as a wheel
-// notch does, the arrows pan (by kArrowPan of the view, with Shift by
-// kShiftArrowPan), Home goes to the typed region, Ctrl+0 makes the grid
-// dense.
-enum class KeyStep { None, ZoomIn, ZoomOut, Left, Right, Up, Down, Home, Dense };
-KeyStep KeyStepOf(const QKeyEvent& event);
-
+// What the arrow keys move the view by, as a share of its extent: the
+// plain arrow, and with Shift.
 inline constexpr double kArrowPan = 1.0 / 8.0;
 inline constexpr double kShiftArrowPan = 1.0 / 2.0;
 
@@ -25,8 +19,9 @@ inline constexpr double kShiftArrowPan = 1.0 / 2.0;
 // a left drag still zooms).
 bool PansFrom(Integer button, Integer shift);
 
-// The wheel and the step keys (a pan drag's input depends on the drag
-// going on: the window knows it).
+// The wheel and the keys of the commands that act at once during a plot
+// (kDisplayActions); a pan drag's input depends on the drag going on: the
+// window knows it.
 bool IsNavigation(const QEvent& event);
 
 }  // namespace quarvel

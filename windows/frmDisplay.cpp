@@ -15,11 +15,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -35,11 +33,12 @@
 #include "runtime/qt/InputGate.h"
 #include "runtime/qt/MouseArguments.h"
 #include "runtime/qt/Twips.h"
+#include "windows/ActionKeys.h"
+#include "windows/DisplayMenus.h"
 #include "windows/DragBox.h"
 #include "windows/NavigationInput.h"
 #include "windows/PictureDialogs.h"
 #include "windows/PictureDrop.h"
-#include "windows/frmQuarvel.h"
 
 namespace quarvel {
 
@@ -51,14 +50,8 @@ constexpr int kClientHeight = 3195;
 // The widest read-out: two negative seven-digit numbers with exponents.
 constexpr const char* kWidestPosition = "-8.888888E-38  -8.888888E-38";
 
-// How often a running plot's progress goes on the screen (about 60 Hz),
-// and after how long a plot shows how far it is.
+// How often a running plot's progress goes on the screen (about 60 Hz).
 constexpr int kTickMilliseconds = 16;
-constexpr qint64 kProgressAfterMilliseconds = 200;
-constexpr int kProgressHeight = 4;
-// The mark that input waits for the plot's end, at the progress bar's end.
-constexpr int kWaitingWidth = 64;
-constexpr int kWaitingHeight = 16;
 
 // How long after the first picture a new size of the window still makes it
 // again: a window manager's late answer to the maximize.
@@ -86,7 +79,8 @@ PictureSaver& Saver() {
 
 frmDisplay::frmDisplay()
     : SurfaceForm(QStringLiteral("Quarvel Display"), kClientWidth, kClientHeight, OnClose::Unload),
-      controller_(Surface(), frmQuarvel::Instance()) {
+      controller_(Surface(), fields_),
+      menus_(new DisplayMenus(*this, [this](Action id) { PerformInTurn(id); })) {
     setObjectName(QStringLiteral("frmDisplay"));
     lblPosition =
         MakeHint(*this, "lblPosition", "Right mouse click for coordinates.", 120, 720, 2655, 255);
@@ -149,9 +143,7 @@ void frmDisplay::OnLoad() {
 }
 
 void frmDisplay::OnActivate() {
-    const frmQuarvel& fields = frmQuarvel::Instance();
-    controller_.PlotTyped(
-        {fields.XLowText(), fields.XHighText(), fields.YLowText(), fields.YHighText()});
+    controller_.PlotTyped(fields_.TypedRegion());
     activated_ = true;
     if (!pendingPicture_.isEmpty()) {
         OpenPicture(std::exchange(pendingPicture_, QString()));
@@ -217,55 +209,6 @@ void frmDisplay::OnMouseUp(Integer button, Integer /*shift*/, Single x, Single y
     controller_.ReleaseCorner(x, y);
 }
 
-void frmDisplay::TakePan() {
-    panQueued_ = false;
-    if (!panFrom_ || closing_) {
-        return;
-    }
-    const QPoint moved = panTo_ - panStepped_;
-    if (moved.isNull()) {
-        return;
-    }
-    panStepped_ = panTo_;
-    // The step stops the plot running, shows the picture moved, and plots
-    // the view it then shows: the strips uncovered are computed while the
-    // drag goes on, and it ends on the exact picture of its last view.
-    controller_.PanPixels(moved.x(), moved.y(), std::exchange(panStarted_, true));
-}
-
-bool frmDisplay::IsPanInput(const QEvent& event) const {
-    switch (event.type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto& mouse = static_cast<const QMouseEvent&>(event);
-            return !panFrom_ && !zoomBox_.Shown() &&
-                   PansFrom(ButtonCode(mouse.button()), ShiftState(mouse.modifiers()));
-        }
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            return panFrom_.has_value();
-        default:
-            return false;
-    }
-}
-
-void frmDisplay::ShowHeldDrag(const QEvent& event) {
-    if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonDblClick &&
-        event.type() != QEvent::MouseMove) {
-        return;
-    }
-    const auto& mouse = static_cast<const QMouseEvent&>(event);
-    const QPoint pixel = PixelOf(mouse.position());
-    if (event.type() == QEvent::MouseMove) {
-        if (mouse.buttons() & Qt::LeftButton) {
-            update(heldBox_.MoveTo(pixel));
-        }
-    } else if (mouse.button() == Qt::LeftButton && !PansFrom(1, ShiftState(mouse.modifiers()))) {
-        ++heldPresses_;
-        update(heldBox_.Start(pixel));
-    }
-}
-
 void frmDisplay::OnResize() {
     controller_.SetClient({width(), height()});
     if (lblStatus->isVisible()) {
@@ -281,12 +224,11 @@ void frmDisplay::OnResize() {
         return;
     }
     // Nothing done since: no press begun, no field changed.
-    const frmQuarvel& fields = frmQuarvel::Instance();
     const ViewController::PictureSource& source = controller_.Source();
     if (first_ == FirstPicture::Made && firstMade_.elapsed() < kSettleMilliseconds &&
         controller_.CurrentRegion() == source.region &&
-        fields.StepsText().text == source.steps &&
-        fields.IterationsText().text == source.iterations) {
+        fields_.StepsText().text == source.steps &&
+        fields_.IterationsText().text == source.iterations) {
         RefitFirstPicture();
     }
 }
@@ -301,39 +243,6 @@ void frmDisplay::StopPlot() {
     first_ = FirstPicture::Kept;
     refit_ = false;
     controller_.Stop();
-}
-
-void frmDisplay::Stepping(const ViewCorners& from, const ViewCorners& to) {
-    // The picture of `from` as it is on the screen, moved and scaled so
-    // that each of its points lies where the view `to` puts it.
-    if (!preview_.Start(Displayed(), from, to, size())) {
-        update();  // no preview to show: none of an earlier one either
-    }
-}
-
-void frmDisplay::TakeChanges() {
-    const QRegion changed = Surface().TakeChanges();
-    if (!changed.isEmpty()) {
-        preview_.Cover(changed);
-        update(changed);
-    }
-}
-
-QImage frmDisplay::Displayed() {
-    TakeChanges();
-    QImage shown = Surface().Shown().copy(rect());
-    if (preview_.Showing()) {
-        QPainter painter(&shown);
-        preview_.Paint(painter, rect());
-    }
-    return shown;
-}
-
-void frmDisplay::EndPreview() {
-    if (preview_.Showing()) {
-        preview_.End();
-        update();
-    }
 }
 
 void frmDisplay::PlotStarted() {
@@ -403,19 +312,6 @@ void frmDisplay::ToggleDeep() {
 
 QString frmDisplay::RenderCommand() const {
     return QString::fromStdString(RenderCommandLine(controller_.CurrentScene(), "quarvel.png"));
-}
-
-void frmDisplay::Tick() {
-    TakeChanges();
-    if (Plotting() && plotClock_.elapsed() >= kProgressAfterMilliseconds) {
-        showsProgress_ = true;
-        update(0, 0, width(), kProgressHeight);
-    }
-    const bool waiting = Plotting() && InputGate::Instance().HasHeld();
-    if (waiting != showsWaiting_) {
-        showsWaiting_ = waiting;
-        update(WaitingMark());
-    }
 }
 
 void frmDisplay::PlotEnded(const ViewController::PlotEnd& end) {
@@ -494,14 +390,13 @@ void frmDisplay::OpenPicture(const QString& path) {
         QMessageBox::warning(this, QStringLiteral("Quarvel"), failure);
         return;
     }
-    frmQuarvel& fields = frmQuarvel::Instance();
     if (scene->deep) {
-        fields.txtIterations->setText(QString::number(scene->deepIterations));
+        fields_.SetText(Field::Iterations, std::to_string(scene->deepIterations));
         Dispatch([&] { controller_.GoToDeep(*scene->deep); });
         return;
     }
-    fields.txtSteps->setText(QString::number(scene->steps));
-    fields.txtIterations->setText(QString::number(scene->iterations));
+    fields_.SetText(Field::Steps, std::to_string(scene->steps));
+    fields_.SetText(Field::Iterations, std::to_string(scene->iterations));
     Dispatch([&] { controller_.GoTo(scene->region); });
 }
 
@@ -509,7 +404,7 @@ void frmDisplay::PlotDense() {
     // Steps + 1 points per axis over a region no wider or higher than the
     // client area: a step of at most one pixel, so no pixel is left out.
     const Integer steps = static_cast<Integer>(std::min(std::max(width(), height()), 32767));
-    frmQuarvel::Instance().txtSteps->setText(QString::number(steps));
+    fields_.SetText(Field::Steps, std::to_string(steps));
     controller_.GoTo(controller_.CurrentRegion());
 }
 
@@ -573,27 +468,6 @@ void frmDisplay::CopyPicture() {
     QGuiApplication::clipboard()->setImage(ClientPicture());
 }
 
-QRect frmDisplay::WaitingMark() const {
-    return QRect(width() - kWaitingWidth, 0, kWaitingWidth, kWaitingHeight);
-}
-
-void frmDisplay::PaintOverlay(QPainter& painter) {
-    preview_.Paint(painter, rect());
-    if (showsWaiting_) {
-        const QRect mark = WaitingMark();
-        painter.fillRect(mark, palette().window());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("waiting"));
-    }
-    heldBox_.Paint(painter);
-    zoomBox_.Paint(painter);
-    if (showsProgress_ && Plotting()) {
-        const int done = static_cast<int>(controller_.Share() * width());
-        painter.fillRect(0, 0, std::min(done, width() - kWaitingWidth), kProgressHeight,
-                         palette().highlight());
-    }
-}
-
 void frmDisplay::closeEvent(QCloseEvent* event) {
     // Closing stops the plot at once; nothing is reported. The input held
     // meanwhile goes on once this instance is unloaded, so that a Run
@@ -609,85 +483,15 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         // a dialog after the close box.
         return;
     }
-    if (event->key() == Qt::Key_Escape && zoomBox_.Shown()) {
-        // The release of this drag then draws nothing.
-        controller_.CancelZoom();
-        update(zoomBox_.Hide());
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if ((event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||
-        (event->key() == Qt::Key_Left && modifiers == Qt::AltModifier)) {
-        Dispatch([this] { Back(); });
-        return;
-    }
-    if ((event->key() == Qt::Key_Backspace && modifiers == Qt::ShiftModifier) ||
-        (event->key() == Qt::Key_Right && modifiers == Qt::AltModifier)) {
-        Dispatch([this] { Forward(); });
-        return;
-    }
-    if (event->key() == Qt::Key_F11 && modifiers == Qt::NoModifier) {
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
-        return;
-    }
-    if (event->key() == Qt::Key_D && modifiers == Qt::ControlModifier) {
-        Dispatch([this] { ToggleDeep(); });
-        return;
-    }
-    if (event->key() == Qt::Key_C && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        QGuiApplication::clipboard()->setText(RenderCommand());
-        return;
-    }
-    if (const KeyStep step = KeyStepOf(*event); step != KeyStep::None) {
-        const double pan = (modifiers & Qt::ShiftModifier) ? kShiftArrowPan : kArrowPan;
-        Dispatch([&] {
-            switch (step) {
-                case KeyStep::ZoomIn:
-                    controller_.ZoomCentre(WheelScale(120));
-                    break;
-                case KeyStep::ZoomOut:
-                    controller_.ZoomCentre(WheelScale(-120));
-                    break;
-                case KeyStep::Left:
-                    controller_.PanByFraction(-pan, 0);
-                    break;
-                case KeyStep::Right:
-                    controller_.PanByFraction(pan, 0);
-                    break;
-                case KeyStep::Up:
-                    controller_.PanByFraction(0, pan);
-                    break;
-                case KeyStep::Down:
-                    controller_.PanByFraction(0, -pan);
-                    break;
-                case KeyStep::Home: {
-                    const frmQuarvel& fields = frmQuarvel::Instance();
-                    controller_.Home({fields.XLowText(), fields.XHighText(), fields.YLowText(),
-                                      fields.YHighText()});
-                    break;
-                }
-                case KeyStep::Dense:
-                    PlotDense();
-                    break;
-                case KeyStep::None:
-                    break;
-            }
-        });
-        return;
-    }
-    if (event->matches(QKeySequence::Save)) {
-        SavePictureAs();
-        return;
-    }
-    if (event->matches(QKeySequence::Open)) {
-        OpenPictureAs();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        CopyPicture();
+    if (const ActionRow* row = ActionOfKey(*event); row != nullptr && Applies(*row)) {
+        Perform(row->id);
         return;
     }
     SurfaceForm::keyPressEvent(event);
+}
+
+void frmDisplay::ToggleFullScreen() {
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmDisplay::mousePressEvent(QMouseEvent* event) {

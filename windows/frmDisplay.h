@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include "actions/DisplayActions.h"
 #include "navigation/ViewController.h"
 #include "picture/PictureFile.h"
 #include "plotting/PlotOptions.h"
@@ -16,11 +17,16 @@
 #include "runtime/core/RuntimeError.h"
 #include "runtime/qt/SingleInstance.h"
 #include "runtime/qt/SurfaceForm.h"
+#include "windows/DisplayFields.h"
 #include "windows/DisplaySettings.h"
 #include "windows/DragBox.h"
 #include "windows/StepPreview.h"
 
 class QLabel;
+
+namespace quarvel {
+class DisplayMenus;
+}
 
 namespace quarvel {
 
@@ -38,7 +44,9 @@ namespace quarvel {
 // a status line shows the scene; Ctrl+S saves the picture, Ctrl+C copies
 // it, Ctrl+Shift+C copies the command line that renders it; Ctrl+O (or a
 // picture dropped on either window) opens a saved picture's scene; Ctrl+0
-// makes the grid one point per pixel.
+// makes the grid one point per pixel. The keys and the menus (F10, the
+// Menu key) come from the table of commands (actions/DisplayActions.h).
+// It knows the parameter window only as the fields it was handed.
 class frmDisplay : public SurfaceForm {
     Q_OBJECT
 
@@ -117,6 +125,17 @@ class frmDisplay : public SurfaceForm {
     // the next plot and the next save on (the parameter window's Run hands
     // its settings over).
     void Use(const DisplaySettings& settings);
+    // The fields it reads and sets from now on (Run hands over the
+    // parameter window's); until then the default texts.
+    void ReadFieldsFrom(DisplayFields& fields) { fields_.HandOver(fields); }
+
+    // Runs a command of the table as its key does; the menus' entries call
+    // this.
+    void Perform(Action id);
+    // F11: full screen, or back.
+    void ToggleFullScreen();
+    // The menu bar and the context menu.
+    DisplayMenus& Menus() { return *menus_; }
 
     QLabel* lblPosition;
     QLabel* lblExpand;
@@ -164,8 +183,19 @@ class frmDisplay : public SurfaceForm {
     void RefitFirstPicture();
     // What made the picture on the screen, for its file.
     PictureInfo SourceInfo() const;
+    // Whether a command applies now (Esc cancels only a zoom drag).
+    bool Applies(const ActionRow& row) const;
+    // A menu's entry: the steps act at once, the others in the turn of
+    // input held during a plot, as their keys would.
+    void PerformInTurn(Action id);
 
+    // The progress bar's height, along the top of the client area.
+    static constexpr int kProgressHeight = 4;
+
+    // Before the controller, which reads them.
+    HandedFields fields_;
     ViewController controller_;
+    DisplayMenus* menus_;
     DisplaySettings settings_;
     QTimer tick_;
     QElapsedTimer plotClock_;

@@ -128,6 +128,15 @@ FieldText frmQuarvel::IterationsText() const {
     return TextOf(Field::Iterations, txtIterations->text().toStdString());
 }
 
+RegionTexts frmQuarvel::TypedRegion() const {
+    return {XLowText(), XHighText(), YLowText(), YHighText()};
+}
+
+void frmQuarvel::SetText(Field field, const std::string& text) {
+    QLineEdit* const boxes[] = {txtXLow, txtXHigh, txtYLow, txtYHigh, txtSteps, txtIterations};
+    boxes[static_cast<std::size_t>(field)]->setText(QString::fromStdString(text));
+}
+
 void frmQuarvel::SetDisplaySettings(const DisplaySettings& settings) {
     displaySettings_ = settings;
     if (frmDisplay* display = frmDisplay::Existing()) {
@@ -137,6 +146,7 @@ void frmQuarvel::SetDisplaySettings(const DisplaySettings& settings) {
 
 void frmQuarvel::Command1_Click() {
     frmDisplay& display = frmDisplay::Instance();
+    display.ReadFieldsFrom(*this);
     display.Use(displaySettings_);
     display.Load();
     display.Show();

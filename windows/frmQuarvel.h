@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plotting/ParameterFields.h"
 #include "runtime/qt/Form.h"
 #include "runtime/qt/SingleInstance.h"
+#include "windows/DisplayFields.h"
 #include "windows/DisplaySettings.h"
 
 class QLabel;
@@ -14,8 +14,9 @@ namespace quarvel {
 // The parameter window: six text fields with their labels, Run and Exit;
 // a saved picture dropped on it is opened in the display window.
 // It computes nothing; its readers take the texts at every use. Closing it
-// only hides it, so the fields keep what was typed for the display window.
-class frmQuarvel : public Form, public ParameterFields {
+// only hides it, so the fields keep what was typed for the display window,
+// which Run hands them to (DisplayFields).
+class frmQuarvel : public Form, public DisplayFields {
     Q_OBJECT
 
   public:
@@ -30,6 +31,8 @@ class frmQuarvel : public Form, public ParameterFields {
     FieldText YHighText() const;
     FieldText IterationsText() const override;
     FieldText StepsText() const override;
+    RegionTexts TypedRegion() const override;
+    void SetText(Field field, const std::string& text) override;
 
     // What the display window opened by Run is given; set anew, it also
     // reaches the one open now.

@@ -258,6 +258,27 @@ inline void StartWithTexts(const Texts& texts) {
     Parameters().SetDisplaySettings(DisplaySettings{});
 }
 
+// A plot of tens of seconds (one thread, no repeat test, inside the set at
+// 32767) of the region -0.2 0.2 -0.2 0.2, begun and painting, with the
+// settings' other choices; the texts are then light ones (150 steps, 40
+// iterations) for the next plot. The display window, or null.
+inline frmDisplay* StartSlowPlot(DisplaySettings slow = {}) {
+    slow.plot.threads = 1;
+    slow.plot.repeatTest = false;
+    Parameters().SetDisplaySettings(slow);
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
+    if (!ActivateParameters()) {
+        return nullptr;
+    }
+    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
+    const bool started = QTest::qWaitFor([] {
+        const frmDisplay* d = frmDisplay::Existing();
+        return d != nullptr && d->Plotting() && !IsBlank(*frmDisplay::Existing());
+    });
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
+    return started ? frmDisplay::Existing() : nullptr;
+}
+
 [[nodiscard]] inline bool EndWithPlotStopped() {
     KeepDisplayPictureIfFailed();
     if (frmDisplay* d = frmDisplay::Existing()) {

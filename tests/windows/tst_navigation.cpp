@@ -167,35 +167,10 @@ void NavigationTest::forwardAfterBack() {
     QCOMPARE(RegionOf(*d), (Region{-2.5f, 2.5f, -1.875f, 1.875f}));
 }
 
-namespace {
-
-// A plot of tens of seconds (one thread, no repeat test, inside the set at
-// 32767) of the region -0.2 0.2 -0.2 0.2, begun and painting; the texts are
-// then light ones for the next plot.
-frmDisplay* StartLongPlot() {
-    DisplaySettings slow;
-    slow.plot.threads = 1;
-    slow.plot.repeatTest = false;
-    Parameters().SetDisplaySettings(slow);
-    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
-    if (!ActivateParameters()) {
-        return nullptr;
-    }
-    QTest::mouseClick(Parameters().Command1, Qt::LeftButton);
-    const bool started = QTest::qWaitFor([] {
-        const frmDisplay* d = frmDisplay::Existing();
-        return d != nullptr && d->Plotting() && !IsBlank(*frmDisplay::Existing());
-    });
-    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
-    return started ? frmDisplay::Existing() : nullptr;
-}
-
-}  // namespace
-
 void NavigationTest::stepDuringALongPlotEndsWithTheRendersPicture() {
     // The minus key ends the long plot at once and plots its region, with
     // the fields as they are now; the picture is then the render's.
-    frmDisplay* d = StartLongPlot();
+    frmDisplay* d = StartSlowPlot();
     QVERIFY(d);
     PressKey(*d, Qt::Key_Minus);
     QCOMPARE(RegionOf(*d), (Region{-0.333333343f, 0.333333343f, -0.25f, 0.25f}));
@@ -389,7 +364,7 @@ void NavigationTest::panDrag() {
 // kept to the rounding of its step), and the
 // picture at the release's end is the render's of the view it shows.
 void NavigationTest::panDragDuringALongPlot() {
-    frmDisplay* d = StartLongPlot();
+    frmDisplay* d = StartSlowPlot();
     QVERIFY(d);
     QWindow* w = d->windowHandle();
     QTest::mousePress(w, Qt::MiddleButton, {}, {500, 400});
@@ -412,7 +387,7 @@ void NavigationTest::panDragDuringALongPlot() {
 // drawn as it is made, white with a black rim outside; Esc ends the plot,
 // and the drag then zooms.
 void NavigationTest::heldZoomDragShowsItsBox() {
-    frmDisplay* d = StartLongPlot();
+    frmDisplay* d = StartSlowPlot();
     QVERIFY(d);
     const Region before = RegionOf(*d);
     QWindow* w = d->windowHandle();
