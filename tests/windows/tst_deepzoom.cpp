@@ -28,6 +28,7 @@
 #include "deep/MpReal.h"
 #include "navigation/Scene.h"
 #include "render/Render.h"
+#include "support/DeepBookmark.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 
@@ -35,10 +36,6 @@ using namespace quarvel;
 using namespace quarvel::testing;
 
 namespace {
-
-double ValueOf(const std::string& text) {
-    return mpfr_get_d(deep::DecimalToMp(text, 128).get(), MPFR_RNDN);
-}
 
 // The deep place against worked values, to well within a double's rounding.
 bool IsNear(const DeepPlace& place, double re, double im, double extent) {
@@ -51,18 +48,6 @@ QByteArray Describe(const std::optional<DeepPlace>& place) {
     return QByteArray::fromStdString(place ? place->centreRe + " " + place->centreIm + " " +
                                                  place->extent
                                            : std::string("(not deep)"));
-}
-
-// A small picture with a deep scene's entries, written by hand.
-bool SaveDeepBookmark(const QString& path, const QString& centre, const QString& extent,
-                      const QString& iterations) {
-    QImage bookmark(8, 8, QImage::Format_RGB32);
-    bookmark.fill(Qt::red);
-    bookmark.setText("Engine", "deep");
-    bookmark.setText("Centre", centre);
-    bookmark.setText("Extent", extent);
-    bookmark.setText("Iterations", iterations);
-    return bookmark.save(path);
 }
 
 }  // namespace
