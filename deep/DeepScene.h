@@ -49,10 +49,16 @@ struct DeepView {
 // The precision a view needs: about -log2(spacing) + 64 bits, at least 128.
 mpfr_prec_t BitsFor(ExpReal spacing);
 
-// Parses and checks the scene: the three texts decimal numbers, the
-// extent positive and at least 10^-100000, the centre within |re|, |im| <= 4,
-// width and height at least 1 and at most kMaxDeepPixels pixels, limit at
-// least 1. Throws DeepSceneError otherwise.
+// Checks a place on its texts alone, before any conversion (so that no
+// exponent overflows to infinity or zero): the three texts decimal numbers,
+// the extent from 10^-100000 to 100, the centre within |re|, |im| <= 4.
+// Throws DeepSceneError otherwise, naming the value.
+void CheckPlace(const std::string& centreRe, const std::string& centreIm,
+                const std::string& extent);
+
+// Parses and checks the scene: its place as CheckPlace says, width and
+// height at least 1 and at most kMaxDeepPixels pixels, limit at least 1.
+// Throws DeepSceneError otherwise.
 DeepView ParseDeepScene(const DeepScene& scene);
 
 // The offset of pixel (i, j) from the centre: (-E/2 + (i + 1/2) E/W,

@@ -5,6 +5,8 @@
 
 #include "deep/MpReal.h"
 
+#include <string_view>
+
 namespace quarvel {
 namespace {
 
@@ -12,10 +14,40 @@ using deep::DecimalToMp;
 using deep::MpReal;
 using deep::MpToDecimal;
 
-// A place's numbers at the precision its depth asks for.
+// The power of ten of a decimal text's last digit ("1.25" -2, "3e5" 5,
+// "120" 0): the finest place its digits were given to.
+long long LastDigitPower(std::string_view text) {
+    long long after = 0;
+    bool point = false;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else if (point && text[i] >= '0' && text[i] <= '9') {
+            ++after;
+        }
+    }
+    long long exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        for (; i < text.size(); ++i) {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000000LL);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return exponent - after;
+}
+
+// A place's numbers at the precision its depth asks for, or its centre's
+// digits if they go finer: every step works on the whole text.
 struct Numbers {
     mpfr_prec_t bits;
     MpReal re, im, extent;
+    long long lastRe, lastIm;  // LastDigitPower of the centre's texts
 };
 
 mpfr_prec_t BitsOf(const DeepPlace& place) {
@@ -23,33 +55,69 @@ mpfr_prec_t BitsOf(const DeepPlace& place) {
     const long depth =
         mpfr_zero_p(extent.get()) ? 0 : -static_cast<long>(mpfr_get_exp(extent.get()));
     // The pixel spacing is some 2^11 below the extent; 64 bits beyond it.
-    return static_cast<mpfr_prec_t>(std::max(128L, depth + 11 + 96));
+    long bits = std::max(128L, depth + 11 + 96);
+    // A centre given to finer digits is read whole (3.33 bits a digit), its
+    // magnitude at most 4 (2^2).
+    for (const std::string* text : {&place.centreRe, &place.centreIm}) {
+        const long long finest = -LastDigitPower(*text);
+        if (finest > 0) {
+            bits = std::max(bits, static_cast<long>(std::min<long long>(finest, 10000000)) * 3402 / 1024 + 72);
+        }
+    }
+    return static_cast<mpfr_prec_t>(bits);
 }
 
 Numbers Read(const DeepPlace& place) {
     const mpfr_prec_t bits = BitsOf(place);
-    return {bits, DecimalToMp(place.centreRe, bits), DecimalToMp(place.centreIm, bits),
-            DecimalToMp(place.extent, bits)};
+    return {bits,
+            DecimalToMp(place.centreRe, bits),
+            DecimalToMp(place.centreIm, bits),
+            DecimalToMp(place.extent, bits),
+            LastDigitPower(place.centreRe),
+            LastDigitPower(place.centreIm)};
 }
 
 // Significant digits that place a centre coordinate to well within a
-// pixel: those above the spacing's, and six more.
-int DigitsFor(const MpReal& value, const MpReal& extent) {
+// pixel: those above the spacing's, and six more; and at least those down
+// to `last`, the finest place the coordinate was given to before the step.
+int DigitsFor(const MpReal& value, const MpReal& extent, long long last) {
     if (mpfr_zero_p(value.get())) {
         return 1;
     }
     const long above = static_cast<long>(mpfr_get_exp(value.get())) -
                        static_cast<long>(mpfr_get_exp(extent.get())) + 11;
-    return static_cast<int>(std::max(17L, static_cast<long>(std::ceil(above * 0.30103)) + 6));
+    const long depth = std::max(17L, static_cast<long>(std::ceil(above * 0.30103)) + 6);
+    // value < 2^exp <= 10^(ceil(exp log10 2)): that many digits above the
+    // point, one more for safety.
+    const long long order =
+        static_cast<long long>(std::ceil(static_cast<double>(mpfr_get_exp(value.get())) * 0.30103));
+    const long long given = std::clamp<long long>(order - last + 1, 1, 10000000);
+    return static_cast<int>(std::max<long long>(depth, given));
 }
 
-DeepPlace Write(const Numbers& n) {
-    return {MpToDecimal(n.re, DigitsFor(n.re, n.extent)),
-            MpToDecimal(n.im, DigitsFor(n.im, n.extent)), MpToDecimal(n.extent, 17)};
+// A coordinate after a step: its text as it was where the step did not
+// move it, so that a zoom about the centre changes none of its digits.
+std::string CoordinateText(const MpReal& value, const std::string& before, const MpReal& old,
+                           const MpReal& extent, long long last) {
+    if (mpfr_equal_p(value.get(), old.get())) {
+        return before;
+    }
+    return MpToDecimal(value, DigitsFor(value, extent, last));
+}
+
+// The step's new place: `n` changed from `place`, read as `old`.
+DeepPlace Write(const Numbers& n, const DeepPlace& place, const Numbers& old) {
+    return {CoordinateText(n.re, place.centreRe, old.re, n.extent, n.lastRe),
+            CoordinateText(n.im, place.centreIm, old.im, n.extent, n.lastIm),
+            mpfr_equal_p(n.extent.get(), old.extent.get()) ? place.extent
+                                                           : MpToDecimal(n.extent, 17)};
 }
 
 // value += factor * extent / width (factor a double: exact in MPFR).
 void AddPixels(MpReal& value, const Numbers& n, double factor, int width) {
+    if (factor == 0) {
+        return;
+    }
     MpReal step(n.bits);
     mpfr_mul_d(step.get(), n.extent.get(), factor, MPFR_RNDN);
     mpfr_div_si(step.get(), step.get(), width, MPFR_RNDN);
@@ -59,7 +127,7 @@ void AddPixels(MpReal& value, const Numbers& n, double factor, int width) {
 }  // namespace
 
 DeepPlace DeepPlaceOf(const PreciseView& view) {
-    Numbers n{256, MpReal(256), MpReal(256), MpReal(256)};
+    Numbers n{256, MpReal(256), MpReal(256), MpReal(256), 0, 0};
     mpfr_set_d(n.re.get(), view.x1, MPFR_RNDN);
     mpfr_add_d(n.re.get(), n.re.get(), view.x2, MPFR_RNDN);
     mpfr_div_2ui(n.re.get(), n.re.get(), 1, MPFR_RNDN);
@@ -72,6 +140,80 @@ DeepPlace DeepPlaceOf(const PreciseView& view) {
     // A double's value written with 17 digits reads back to the same double;
     // the centre of two doubles needs one bit more: 40 digits hold it all.
     return {MpToDecimal(n.re, 40), MpToDecimal(n.im, 40), MpToDecimal(n.extent, 17)};
+}
+
+DeepPlace DeepPlaceOf(const PreciseView& view, ClientSize client, ClientPoint at) {
+    DeepPlace place = DeepPlaceOf(view);
+    if (client.width <= 0 || client.height <= 0 || !(view.x2 > view.x1 && view.y1 > view.y2)) {
+        return place;
+    }
+    // The point under `at`, py = y1 - (y / H) (y1 - y2), stays under it in
+    // square pixels of E / W: im = py - (H/2 - y) E / W. The centre's real
+    // part and the width are the view's.
+    const mpfr_prec_t bits = 256;
+    MpReal py(bits), term(bits), extent(bits);
+    mpfr_set_d(py.get(), view.y1, MPFR_RNDN);
+    mpfr_sub_d(term.get(), py.get(), view.y2, MPFR_RNDN);
+    mpfr_mul_d(term.get(), term.get(), at.y, MPFR_RNDN);
+    mpfr_div_si(term.get(), term.get(), client.height, MPFR_RNDN);
+    mpfr_sub(py.get(), py.get(), term.get(), MPFR_RNDN);
+    mpfr_set_d(extent.get(), view.x2, MPFR_RNDN);
+    mpfr_sub_d(extent.get(), extent.get(), view.x1, MPFR_RNDN);
+    mpfr_mul_d(term.get(), extent.get(), client.height / 2.0 - at.y, MPFR_RNDN);
+    mpfr_div_si(term.get(), term.get(), client.width, MPFR_RNDN);
+    mpfr_sub(py.get(), py.get(), term.get(), MPFR_RNDN);
+    place.centreIm = MpToDecimal(py, 40);
+    return place;
+}
+
+std::optional<PreciseView> DefaultAimOfDeep(const DeepPlace& place, ClientSize client,
+                                            ClientPoint at) {
+    if (client.width <= 0 || client.height <= 0) {
+        return std::nullopt;
+    }
+    // As wide as the deep view, three quarters as high, the point under
+    // `at` (im + (H/2 - y) E / W) at the same height of the client:
+    // y1 = py + (y / H) 0.75 E.
+    const Numbers n = Read(place);
+    MpReal edge(n.bits), py(n.bits), term(n.bits);
+    const auto at_ = [&](const MpReal& value) { return mpfr_get_d(value.get(), MPFR_RNDN); };
+    mpfr_mul_d(term.get(), n.extent.get(), client.height / 2.0 - at.y, MPFR_RNDN);
+    mpfr_div_si(term.get(), term.get(), client.width, MPFR_RNDN);
+    mpfr_add(py.get(), n.im.get(), term.get(), MPFR_RNDN);
+    PreciseView aim;
+    mpfr_div_2ui(term.get(), n.extent.get(), 1, MPFR_RNDN);
+    mpfr_sub(edge.get(), n.re.get(), term.get(), MPFR_RNDN);
+    aim.x1 = at_(edge);
+    mpfr_add(edge.get(), n.re.get(), term.get(), MPFR_RNDN);
+    aim.x2 = at_(edge);
+    mpfr_mul_d(term.get(), n.extent.get(), 0.75 * at.y, MPFR_RNDN);
+    mpfr_div_si(term.get(), term.get(), client.height, MPFR_RNDN);
+    mpfr_add(edge.get(), py.get(), term.get(), MPFR_RNDN);
+    aim.y1 = at_(edge);
+    mpfr_mul_d(term.get(), n.extent.get(), 0.75, MPFR_RNDN);
+    mpfr_sub(edge.get(), edge.get(), term.get(), MPFR_RNDN);
+    aim.y2 = at_(edge);
+    return aim;
+}
+
+std::pair<std::string, std::string> DeepPointText(const DeepPlace& place, ClientSize client,
+                                                  ClientPoint at) {
+    Numbers n = Read(place);
+    const MpReal extent = n.extent;
+    AddPixels(n.re, n, at.x - client.width / 2.0, client.width);
+    AddPixels(n.im, n, client.height / 2.0 - at.y, client.width);
+    // Enough digits to tell the pixel from its neighbours, never more than
+    // the depth needs.
+    const auto text = [&](const MpReal& value) {
+        return MpToDecimal(value, DigitsFor(value, extent, 0) - 4);
+    };
+    return {text(n.re), text(n.im)};
+}
+
+std::string ShortDeepName(const DeepPlace& place) {
+    const Numbers n = Read(place);
+    return "deep " + MpToDecimal(n.re, 10) + " " + MpToDecimal(n.im, 10) + " " +
+           MpToDecimal(n.extent, 3);
 }
 
 std::optional<Region> RegionOfDeep(const DeepPlace& place, ClientSize client) {
@@ -104,20 +246,22 @@ std::optional<Region> RegionOfDeep(const DeepPlace& place, ClientSize client) {
 }
 
 DeepPlace DeepZoomAbout(const DeepPlace& place, ClientSize client, ClientPoint at, double scale) {
-    Numbers n = Read(place);
+    const Numbers old = Read(place);
+    Numbers n = old;
     // The point under `at` stays: the centre moves towards it by (1 - scale)
     // of its distance, and the extent scales.
     AddPixels(n.re, n, (at.x - client.width / 2.0) * (1.0 - scale), client.width);
     AddPixels(n.im, n, (client.height / 2.0 - at.y) * (1.0 - scale), client.width);
     mpfr_mul_d(n.extent.get(), n.extent.get(), scale, MPFR_RNDN);
-    return Write(n);
+    return Write(n, place, old);
 }
 
 DeepPlace DeepPanByPixels(const DeepPlace& place, ClientSize client, double right, double down) {
-    Numbers n = Read(place);
+    const Numbers old = Read(place);
+    Numbers n = old;
     AddPixels(n.re, n, -right, client.width);
     AddPixels(n.im, n, down, client.width);
-    return Write(n);
+    return Write(n, place, old);
 }
 
 DeepPlace DeepPanByExtent(const DeepPlace& place, ClientSize client, double right, double up) {
@@ -131,12 +275,13 @@ std::optional<DeepPlace> DeepBox(const DeepPlace& place, ClientSize client, Clie
     if (client.width <= 0 || client.height <= 0 || (w == 0 && h == 0)) {
         return std::nullopt;
     }
-    Numbers n = Read(place);
+    const Numbers old = Read(place);
+    Numbers n = old;
     AddPixels(n.re, n, (a.x + b.x) / 2.0 - client.width / 2.0, client.width);
     AddPixels(n.im, n, client.height / 2.0 - (a.y + b.y) / 2.0, client.width);
     const double pixels = std::max(w, h * client.width / client.height);
     mpfr_mul_d(n.extent.get(), n.extent.get(), pixels / client.width, MPFR_RNDN);
-    return Write(n);
+    return Write(n, place, old);
 }
 
 std::optional<ViewCorners> DeepStepView(const DeepPlace& from, const DeepPlace& to,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "navigation/Scene.h"
 #include "navigation/ViewSteps.h"
@@ -19,6 +21,27 @@ namespace quarvel {
 // The deep place the Single view on the screen stands for: its centre and
 // its width, exactly (a double's digits are finite).
 DeepPlace DeepPlaceOf(const PreciseView& view);
+
+// The same, with the point under client point `at` kept under it: the
+// deep view has square pixels, so its height is the width's in the
+// client's shape, and the point under the mouse stays where it is.
+DeepPlace DeepPlaceOf(const PreciseView& view, ClientSize client, ClientPoint at);
+
+// The way back: the default engine's view (four thirds as wide as high)
+// as wide as the deep view, with the point under `at` kept, its corners
+// in double; nothing on a client of no size.
+std::optional<PreciseView> DefaultAimOfDeep(const DeepPlace& place, ClientSize client,
+                                            ClientPoint at);
+
+// The point under client point `at` (pixel (i, j) has its centre at
+// (i + 1/2, j + 1/2)), its two coordinates with the digits that tell it
+// from the next pixel's at this depth.
+std::pair<std::string, std::string> DeepPointText(const DeepPlace& place, ClientSize client,
+                                                  ClientPoint at);
+
+// A short name of the place for a file: "deep RE IM EXTENT", the centre
+// to 10 significant digits, the extent to 3.
+std::string ShortDeepName(const DeepPlace& place);
 
 // The region the deep place's corners round to, when the rounding to
 // Single keeps its width and height within a 32nd (as a zoom step of the

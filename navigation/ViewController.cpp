@@ -1,5 +1,6 @@
 #include "navigation/ViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "deep/DeepScene.h"
@@ -11,6 +12,14 @@
 #include "runtime/core/Conversions.h"
 
 namespace quarvel {
+
+namespace {
+
+constexpr const char* kResolutionNote =
+    "The default engine's resolution is reached: Ctrl+D zooms on in deep";
+constexpr const char* kStayingDeepNote = "Staying deep: Singles cannot hold this view";
+
+}  // namespace
 
 ViewController::ViewController(DrawingSurface& surface, const ParameterFields& fields)
     : surface_(surface), fields_(fields) {}
@@ -27,25 +36,46 @@ void ViewController::PlotTyped(const RegionTexts& typed) {
     // Over the current picture: only a zoom clears. An error that region
     // values led to shows the texts they were typed as.
     StartPlot(typed);
-    Drawn(StepKind::Other);
+    // The typed region is plotted as asked, and its error shown; only a
+    // scene that can be shown becomes a history entry.
+    if (!DefaultRefusal(region_)) {
+        Drawn(StepKind::Other);
+    }
 }
 
 void ViewController::Home(const RegionTexts& typed) {
     deep_.reset();
     ReadRegion(typed, region_);
     ClearAndPlot(typed, true);
-    Drawn(StepKind::Other);
+    if (!DefaultRefusal(region_)) {
+        Drawn(StepKind::Other);
+    }
 }
 
 void ViewController::GoTo(const Region& region) {
+    if (closed_) {
+        return;
+    }
+    if (const auto why = DefaultRefusal(region)) {
+        Refused(*why, why->rfind(kResolutionNote, 0) == 0);
+        return;
+    }
     deep_.reset();
     region_ = region;
+    aim_.reset();
     ClearAndPlot(std::nullopt, true);
     Drawn(StepKind::Other);
 }
 
-void ViewController::GoToDeep(const DeepPlace& place) {
-    TakeDeep(place, StepKind::Other);
+void ViewController::GoToDeep(const DeepPlace& place, std::int32_t limit) {
+    const std::int32_t before = deepLimit_;
+    const std::optional<std::string> text = deepLimitText_;
+    TakeFieldLimit();
+    deepLimit_ = limit;
+    if (!TakeDeep(place, StepKind::Other)) {
+        deepLimit_ = before;
+        deepLimitText_ = text;
+    }
 }
 
 void ViewController::PressCorner(Single x, Single y) {
@@ -56,6 +86,7 @@ void ViewController::PressCorner(Single x, Single y) {
         zoomCancelled_ = false;
         return;
     }
+    pressRegion_ = region_;
     region_.XLow = x;
     region_.YLow = y;
     zoomCancelled_ = false;
@@ -76,6 +107,7 @@ void ViewController::ReleaseCorner(Single x, Single y) {
         }
         return;
     }
+
     region_.XHigh = x;
     region_.YHigh = y;
     // A click (also how the window is brought to the front) must not wipe
@@ -90,6 +122,12 @@ void ViewController::ReleaseCorner(Single x, Single y) {
     if (!hasView) {
         return;
     }
+    if (const auto why = DefaultRefusal(region_)) {
+        region_ = pressRegion_;
+        Refused(*why, why->rfind(kResolutionNote, 0) == 0);
+        return;
+    }
+    aim_.reset();
     ClearAndPlot();
     Drawn(StepKind::Other);
 }
@@ -107,11 +145,29 @@ void ViewController::Forward() {
 }
 
 void ViewController::ReturnTo(const std::optional<Scene>& scene) {
-    if (scene) {
-        region_ = scene->region;
-        deep_ = scene->deep;
-        ClearAndPlot();
+    if (!scene) {
+        return;
     }
+    // Every entry was shown when it was made; a check all the same, as the
+    // client or the fields may have changed since.
+    if (scene->deep) {
+        TakeFieldLimit();
+        const std::int32_t before = deepLimit_;
+        if (scene->deepIterations > 0) {
+            deepLimit_ = scene->deepIterations;
+        }
+        if (const auto why = DeepRefusal(*scene->deep)) {
+            deepLimit_ = before;
+            Refused(*why);
+            return;
+        }
+    } else if (const auto why = DefaultRefusal(scene->region)) {
+        Refused(*why, why->rfind(kResolutionNote, 0) == 0);
+        return;
+    }
+    region_ = scene->region;
+    deep_ = scene->deep;
+    ClearAndPlot();
 }
 
 void ViewController::Wheel(ClientPoint at, int angleDelta) {
@@ -126,17 +182,27 @@ void ViewController::Wheel(ClientPoint at, int angleDelta) {
 void ViewController::TakeWheel() {
     wheelQueued_ = false;
     const int delta = std::exchange(wheelDelta_, 0);
-    if (deep_) {
-        if (delta != 0) {
-            TakeDeep(DeepZoomAbout(*deep_, client_, wheelAt_, WheelScale(delta)), StepKind::Wheel);
+    // Run from the event loop: what it raises goes to the window.
+    try {
+        if (deep_) {
+            if (delta != 0) {
+                TakeDeep(DeepZoomAbout(*deep_, client_, wheelAt_, WheelScale(delta)),
+                         StepKind::Wheel);
+            }
+            return;
         }
-        return;
-    }
-    const std::optional<PreciseView> view = CurrentView();
-    if (delta != 0 && view) {
-        const std::optional<ViewStep> step = ZoomAbout(*view, client_, wheelAt_, WheelScale(delta));
-        Refused(!step && delta > 0);
-        Take(step, StepKind::Wheel);
+        const std::optional<PreciseView> view = CurrentView();
+        if (delta != 0 && view) {
+            StepRefusal why = StepRefusal::NoView;
+            const std::optional<ViewStep> step =
+                ZoomAbout(*view, client_, wheelAt_, WheelScale(delta), &why);
+            if (!step) {
+                Refused(why);
+            }
+            Take(step, StepKind::Wheel);
+        }
+    } catch (...) {
+        emit stepFailed(std::current_exception());
     }
 }
 
@@ -145,8 +211,11 @@ void ViewController::ZoomCentre(double scale) {
     if (deep_) {
         TakeDeep(DeepZoomAbout(*deep_, client_, centre, scale), StepKind::Other);
     } else if (const std::optional<PreciseView> view = CurrentView()) {
-        const std::optional<ViewStep> step = ZoomAbout(*view, client_, centre, scale);
-        Refused(!step && scale < 1);
+        StepRefusal why = StepRefusal::NoView;
+        const std::optional<ViewStep> step = ZoomAbout(*view, client_, centre, scale, &why);
+        if (!step) {
+            Refused(why);
+        }
         Take(step, StepKind::Other);
     }
 }
@@ -155,7 +224,12 @@ void ViewController::PanByFraction(double right, double up) {
     if (deep_) {
         TakeDeep(DeepPanByExtent(*deep_, client_, right, up), StepKind::Arrow);
     } else if (const std::optional<PreciseView> view = CurrentView()) {
-        Take(PanByExtent(*view, client_, right, up), StepKind::Arrow);
+        StepRefusal why = StepRefusal::NoView;
+        const std::optional<ViewStep> step = PanByExtent(*view, client_, right, up, &why);
+        if (!step) {
+            Refused(why);
+        }
+        Take(step, StepKind::Arrow);
     }
 }
 
@@ -164,7 +238,12 @@ void ViewController::PanPixels(double right, double down, bool sameDrag) {
     if (deep_) {
         TakeDeep(DeepPanByPixels(*deep_, client_, right, down), kind);
     } else if (const std::optional<PreciseView> view = CurrentView()) {
-        Take(PanByPixels(*view, client_, right, down), kind);
+        StepRefusal why = StepRefusal::NoView;
+        const std::optional<ViewStep> step = PanByPixels(*view, client_, right, down, &why);
+        if (!step) {
+            Refused(why);
+        }
+        Take(step, kind);
     }
 }
 
@@ -183,6 +262,12 @@ void ViewController::Take(const std::optional<ViewStep>& step, StepKind kind) {
     if (!step || closed_) {
         return;
     }
+    if (step->region != region_) {
+        if (const auto why = DefaultRefusal(step->region)) {
+            Refused(*why, why->rfind(kResolutionNote, 0) == 0);
+            return;
+        }
+    }
     aim_ = step->aim;
     aimRegion_ = step->region;
     aimClient_ = client_;
@@ -194,39 +279,115 @@ void ViewController::Take(const std::optional<ViewStep>& step, StepKind kind) {
     Drawn(kind);
 }
 
-void ViewController::TakeDeep(const DeepPlace& place, StepKind kind) {
+bool ViewController::TakeDeep(const DeepPlace& place, StepKind kind) {
     if (closed_) {
-        return;
+        return false;
+    }
+    TakeFieldLimit();
+    if (const auto why = DeepRefusal(place)) {
+        Refused(*why);
+        return false;
     }
     deep_ = place;
     ClearAndPlot(std::nullopt, true);
     Drawn(kind);
+    return true;
 }
 
-void ViewController::Refused(bool zoomIn) {
-    atResolution_ = zoomIn;
-    if (zoomIn) {
-        emit resolutionReached();
+void ViewController::Refused(StepRefusal why) {
+    switch (why) {
+        case StepRefusal::Resolution:
+            Refused(kResolutionNote, true);
+            break;
+        case StepRefusal::Range:
+            Refused("Not taken: the view would pass the largest values a plot can take");
+            break;
+        case StepRefusal::NoView:
+            Refused("Not taken: this view has no extent to step from");
+            break;
     }
 }
 
-bool ViewController::ToggleDeep() {
+void ViewController::Refused(const std::string& note, bool resolution) {
+    atResolution_ = resolution;
+    note_ = note;
+    emit refused();
+}
+
+std::optional<std::string> ViewController::DeepRefusal(const DeepPlace& place) {
+    if (deepLimit_ < 1) {
+        return "Not taken: the deep engine needs Iterations from 1";
+    }
+    try {
+        // The engine's own checks, on the texts before any conversion.
+        deep::ParseDeepScene({place.centreRe, place.centreIm, place.extent,
+                              std::max(client_.width, 1), std::max(client_.height, 1),
+                              deepLimit_});
+    } catch (const deep::DeepSceneError& error) {
+        return std::string("Not taken in deep: ") + error.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ViewController::DefaultRefusal(const Region& region) const {
+    try {
+        FitView(region.XLow, region.XHigh, region.YLow, region.YHigh);
+    } catch (const RuntimeError&) {
+        return std::string("Not taken: the view would pass the largest values a plot can take");
+    }
+    Integer steps = 0;
+    try {
+        steps = TextToInteger(fields_.StepsText().text);
+    } catch (const RuntimeError&) {
+        return std::nullopt;  // the plot names the field
+    }
+    if (!WalkMoves(region, steps)) {
+        return std::string(kResolutionNote);
+    }
+    return std::nullopt;
+}
+
+void ViewController::TakeFieldLimit() {
+    const std::string text = fields_.IterationsText().text;
+    if (deepLimitText_ == text) {
+        return;
+    }
+    deepLimitText_ = text;
+    if (const auto limit = deep::DeepLimitFromText(text)) {
+        deepLimit_ = *limit;
+    }
+}
+
+bool ViewController::ToggleDeep(std::optional<ClientPoint> at) {
     if (closed_) {
         return false;
     }
+    const ClientPoint anchor = at.value_or(ClientPoint{client_.width / 2.0, client_.height / 2.0});
     if (deep_) {
-        const std::optional<Region> region = RegionOfDeep(*deep_, client_);
-        if (!region) {
+        const std::optional<PreciseView> aim = DefaultAimOfDeep(*deep_, client_, anchor);
+        StepRefusal why = StepRefusal::NoView;
+        const std::optional<ViewStep> step = aim ? StepTo(*aim, &why) : std::nullopt;
+        const std::optional<std::string> refusal =
+            step ? DefaultRefusal(step->region) : std::optional<std::string>("");
+        if (refusal) {
+            Refused(kStayingDeepNote);
             return false;
         }
         deep_.reset();
-        region_ = *region;
+        region_ = step->region;
+        aim_ = step->aim;
+        aimRegion_ = step->region;
+        aimClient_ = client_;
     } else {
         const std::optional<PreciseView> view = CurrentView();
         if (!view) {
+            Refused("No view to switch to deep");
             return false;
         }
-        deep_ = DeepPlaceOf(*view);
+        if (!TakeDeep(DeepPlaceOf(*view, client_, anchor), StepKind::Other)) {
+            return false;
+        }
+        return true;
     }
     ClearAndPlot(std::nullopt, true);
     Drawn(StepKind::Other);
@@ -243,7 +404,7 @@ Scene ViewController::CurrentScene() const {
     };
     Scene scene{region_, whole(source_.steps), whole(source_.iterations), client_, deep_};
     if (deep_) {
-        scene.deepIterations = deep::DeepLimitFromText(source_.iterations).value_or(0);
+        scene.deepIterations = deepLimit_;
     }
     return scene;
 }
@@ -326,13 +487,13 @@ void ViewController::StartPlot(std::optional<RegionTexts> typed) {
     std::unique_ptr<SingleEngine> single = SingleEngine::CopyingTexts(fields_, region_);
     source_ = {region_, single->Fields().StepsText().text, single->Fields().IterationsText().text};
     atResolution_ = false;
+    note_.clear();
     std::unique_ptr<Engine> engine = std::move(single);
     if (deep_) {
-        // Every deep plot goes through the deep engine, with the fields'
-        // limit (a bad one is the plot's error).
+        // Every deep plot goes through the deep engine, with the deep limit.
+        TakeFieldLimit();
         deep::DeepScene scene{deep_->centreRe, deep_->centreIm, deep_->extent,
-                              client_.width, client_.height,
-                              deep::DeepLimitFromText(source_.iterations).value_or(0)};
+                              client_.width, client_.height, deepLimit_};
         engine = std::make_unique<deep::DeepSurfaceEngine>(std::move(scene));
     }
     job_ = std::make_unique<PlotJob>(surface_, std::move(engine), options_, [this] {

@@ -95,22 +95,32 @@ class ViewController : public QObject {
     // A saved scene's region (a bookmark; its steps and iterations are
     // the fields' business).
     void GoTo(const Region& region);
-    // A saved deep scene's place, in the deep engine (its limit is the
-    // fields' business too).
-    void GoToDeep(const DeepPlace& place);
+    // A saved deep scene's place, in the deep engine, with its limit (the
+    // deep limit, apart from the Iterations field: see DeepLimit).
+    void GoToDeep(const DeepPlace& place, std::int32_t limit);
 
     // --- The deep engine. Switches between the default engine and deep,
-    // keeping the view on the screen: to deep its centre and width; back,
-    // the deep view's corners rounded to Singles as a region. False (and
-    // nothing changes) when there is no view to keep or the deep view is
-    // beyond what Singles can hold. Activation, Home and a bookmark of the
-    // default engine go back to it.
-    bool ToggleDeep();
+    // keeping the view on the screen: its width, and the point under `at`
+    // (the mouse; the centre without it) under it. False (and nothing
+    // changes, Note says why) when there is no view to keep, the deep view
+    // is beyond what Singles can hold, or the other engine refuses it.
+    // Activation, Home and a bookmark of the default engine go back to it.
+    bool ToggleDeep(std::optional<ClientPoint> at = std::nullopt);
     bool Deep() const { return deep_.has_value(); }
     const std::optional<DeepPlace>& DeepView() const { return deep_; }
-    // The last zoom in was refused: the default engine's resolution is
-    // reached there (cleared by the next plot).
+    // The last step was refused at the default engine's resolution
+    // (cleared by the next plot).
     bool AtResolution() const { return atResolution_; }
+    // Why the last step was not taken, for the status line; empty when it
+    // was (cleared by the next plot). Every step is checked against both
+    // engines' limits before it is taken: a refused one leaves the picture
+    // and the history as they are.
+    const std::string& Note() const { return note_; }
+    // The deep engine's iteration limit, 1 to 2147483647 (0 before any):
+    // a value of its own beside the Iterations field, whose 16 bits cannot
+    // hold every deep limit. A bookmark or Back sets it; a new text typed
+    // in the field sets it from the next deep plot on.
+    std::int32_t DeepLimit() const { return deepLimit_; }
 
     // The client area the view is spread over (the window's size).
     void SetClient(ClientSize client) { client_ = client; }
@@ -155,8 +165,11 @@ class ViewController : public QObject {
     void plotStarted();
     // The plot has ended and its thread is done with the surface.
     void plotEnded(const quarvel::ViewController::PlotEnd& end);
-    // A zoom in was refused at the default engine's resolution.
-    void resolutionReached();
+    // A step was refused (Note says why).
+    void refused();
+    // A step taken from the event loop (the wheel's) raised an error: the
+    // window shows it as if the gesture had raised it there.
+    void stepFailed(std::exception_ptr error);
 
   private:
     // `step`: a navigation step, announced by `stepping` before the clearing.
@@ -174,10 +187,20 @@ class ViewController : public QObject {
     std::optional<PreciseView> CurrentView() const;
     void Take(const std::optional<ViewStep>& step, StepKind kind);
     void TakeWheel();
-    // A deep step taken: the new place plotted, one history entry.
-    void TakeDeep(const DeepPlace& place, StepKind kind);
-    // A step of the default engine refused; `zoomIn` when it zoomed in.
-    void Refused(bool zoomIn);
+    // A deep step taken: the new place plotted, one history entry; false
+    // (Note says why) when the deep engine would refuse it.
+    bool TakeDeep(const DeepPlace& place, StepKind kind);
+    // A step refused, for the reason given.
+    void Refused(StepRefusal why);
+    void Refused(const std::string& note, bool resolution = false);
+    // Why the deep engine would refuse `place` on this client with the deep
+    // limit, or nothing.
+    std::optional<std::string> DeepRefusal(const DeepPlace& place);
+    // Why the default engine could not show `region` with the fields'
+    // steps, or nothing.
+    std::optional<std::string> DefaultRefusal(const Region& region) const;
+    // The deep limit from the Iterations field when its text is new.
+    void TakeFieldLimit();
     // Gives the fields of an error their labels and, for the plot of a
     // typed region, the texts it was typed as.
     static void Name(RuntimeError& error, const std::optional<RegionTexts>& typed);
@@ -210,6 +233,10 @@ class ViewController : public QObject {
     // The deep engine's place, while the window is in deep mode.
     std::optional<DeepPlace> deep_;
     bool atResolution_ = false;
+    std::string note_;
+    std::int32_t deepLimit_ = 0;
+    std::optional<std::string> deepLimitText_;  // the field's text it was last taken from
+    Region pressRegion_;        // the region before a zoom box's first corner
     ClientPoint deepPress_;  // the zoom box's first corner in deep mode
 };
 

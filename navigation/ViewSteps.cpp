@@ -5,6 +5,8 @@
 
 #include "plotting/kernel/BandKernel.h"
 #include "plotting/reference/ViewFit.h"
+#include "plotting/reference/Walk.h"
+#include "runtime/core/Arithmetic.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -69,11 +71,39 @@ std::optional<Region> RegionFitting(const ViewCorners& view, bool upright) {
     return region;
 }
 
+void Say(StepRefusal* why, StepRefusal refusal) {
+    if (why != nullptr) {
+        *why = refusal;
+    }
+}
+
+// The region whose fit is the aim rounded to Single, when the rounding
+// keeps the aim's width and height within kRoundingTolerance.
+std::optional<ViewStep> Settle(const PreciseView& aim, bool upright, double width, double height,
+                               StepRefusal* why) {
+    const ViewCorners rounded = {static_cast<Single>(aim.x1), static_cast<Single>(aim.y1),
+                                 static_cast<Single>(aim.x2), static_cast<Single>(aim.y2)};
+    const auto region = RegionFitting(rounded, upright);
+    if (!region) {
+        Say(why, StepRefusal::Resolution);
+        return std::nullopt;
+    }
+    const ViewCorners fit = *FitOf(*region);
+    const double widthError = (static_cast<double>(fit.x2) - fit.x1) / width - 1.0;
+    const double heightError = (static_cast<double>(fit.y1) - fit.y2) / height - 1.0;
+    if (!(std::fabs(widthError) <= kRoundingTolerance &&
+          std::fabs(heightError) <= kRoundingTolerance)) {
+        Say(why, StepRefusal::Resolution);
+        return std::nullopt;
+    }
+    return ViewStep{*region, aim};
+}
+
 // The step every gesture is: the point under `from` in the current view
 // goes under `to` in a view `scale` times as wide, three quarters as high
 // as wide. All in double, the corners rounded to Single once at the end.
 std::optional<ViewStep> Reframe(const PreciseView& view, ClientSize client, ClientPoint from,
-                                ClientPoint to, double scale) {
+                                ClientPoint to, double scale, StepRefusal* why) {
     const double w = client.width;
     const double h = client.height;
     const double width = view.x2 - view.x1;
@@ -83,6 +113,7 @@ std::optional<ViewStep> Reframe(const PreciseView& view, ClientSize client, Clie
     const bool turned = width < 0 && height < 0;
     if (client.width <= 0 || client.height <= 0 || !(upright || turned) ||
         !std::isfinite(width) || !std::isfinite(height) || !(scale > 0) || !std::isfinite(scale)) {
+        Say(why, StepRefusal::NoView);
         return std::nullopt;
     }
     const double px = view.x1 + from.x / w * width;
@@ -96,22 +127,10 @@ std::optional<ViewStep> Reframe(const PreciseView& view, ClientSize client, Clie
     // typed region out there can still be left.
     const double reach = Reach(aim);
     if (!(reach <= kLargestValue) && !(reach < Reach(view))) {
+        Say(why, StepRefusal::Range);
         return std::nullopt;
     }
-    const ViewCorners rounded = {static_cast<Single>(aim.x1), static_cast<Single>(aim.y1),
-                                 static_cast<Single>(aim.x2), static_cast<Single>(aim.y2)};
-    const auto region = RegionFitting(rounded, upright);
-    if (!region) {
-        return std::nullopt;
-    }
-    const ViewCorners fit = *FitOf(*region);
-    const double widthError = (static_cast<double>(fit.x2) - fit.x1) / newWidth - 1.0;
-    const double heightError = (static_cast<double>(fit.y1) - fit.y2) / newHeight - 1.0;
-    if (!(std::fabs(widthError) <= kRoundingTolerance &&
-          std::fabs(heightError) <= kRoundingTolerance)) {
-        return std::nullopt;
-    }
-    return ViewStep{*region, aim};
+    return Settle(aim, upright, newWidth, newHeight, why);
 }
 
 }  // namespace
@@ -127,20 +146,50 @@ double WheelScale(int angleDelta) {
 }
 
 std::optional<ViewStep> ZoomAbout(const PreciseView& view, ClientSize client, ClientPoint at,
-                                  double scale) {
-    return Reframe(view, client, at, at, scale);
+                                  double scale, StepRefusal* why) {
+    return Reframe(view, client, at, at, scale, why);
 }
 
 std::optional<ViewStep> PanByPixels(const PreciseView& view, ClientSize client, double right,
-                                    double down) {
+                                    double down, StepRefusal* why) {
     const ClientPoint centre = {client.width / 2.0, client.height / 2.0};
-    return Reframe(view, client, centre, {centre.x + right, centre.y + down}, 1.0);
+    return Reframe(view, client, centre, {centre.x + right, centre.y + down}, 1.0, why);
 }
 
 std::optional<ViewStep> PanByExtent(const PreciseView& view, ClientSize client, double right,
-                                    double up) {
+                                    double up, StepRefusal* why) {
     // The view moves one way, the picture on the screen the other.
-    return PanByPixels(view, client, -right * client.width, up * client.height);
+    return PanByPixels(view, client, -right * client.width, up * client.height, why);
+}
+
+std::optional<ViewStep> StepTo(const PreciseView& aim, StepRefusal* why) {
+    const double width = aim.x2 - aim.x1;
+    const double height = aim.y1 - aim.y2;
+    if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
+        Say(why, StepRefusal::NoView);
+        return std::nullopt;
+    }
+    if (!(Reach(aim) <= kLargestValue)) {
+        Say(why, StepRefusal::Range);
+        return std::nullopt;
+    }
+    return Settle(aim, true, width, height, why);
+}
+
+bool WalkMoves(const Region& region, Integer steps) {
+    if (steps == 0) {
+        return true;  // no grid at all: the plot names the field
+    }
+    // As the Single engine walks the region: [(end - start) / S] added on.
+    const auto moves = [steps](Single start, Single end) {
+        try {
+            const Single step = Store(Divide(static_cast<double>(end) - start, steps));
+            return Walk::Counted(start, end, step).ending != Walk::Ending::CannotAdvance;
+        } catch (const RuntimeError&) {
+            return true;  // the plot names it
+        }
+    };
+    return moves(region.XLow, region.XHigh) && moves(region.YLow, region.YHigh);
 }
 
 ViewCorners ViewOf(const Region& region) {

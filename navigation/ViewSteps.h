@@ -57,6 +57,12 @@ struct ViewStep {
 // would change its width or height by more than a 32nd (zoom in stops
 // there).
 
+// Why a step gives nothing: the current view has none (no extent, or
+// mirrored), the new view would pass the values a plot can take, or its
+// rounding to Single would change its shape (the default engine's
+// resolution).
+enum class StepRefusal { NoView, Range, Resolution };
+
 // The scale of the extent for a wheel turn of `angleDelta` eighths of a
 // degree: a notch (120) forward 0.8, backward 1.25; partial turns
 // 0.8^(angleDelta / 120). Turns added up before a step make one step.
@@ -64,18 +70,30 @@ double WheelScale(int angleDelta);
 
 // The view `scale` times as wide and high, with the point under `at` kept
 // under it. The zoom keys use the client's centre.
+// Each says in `why`, when given, why it gives nothing.
 std::optional<ViewStep> ZoomAbout(const PreciseView& view, ClientSize client, ClientPoint at,
-                                  double scale);
+                                  double scale, StepRefusal* why = nullptr);
 
 // The picture moved by (right, down) pixels: the point under every pixel
 // goes to the pixel that far away (a pan drag).
 std::optional<ViewStep> PanByPixels(const PreciseView& view, ClientSize client, double right,
-                                    double down);
+                                    double down, StepRefusal* why = nullptr);
 
 // The view moved by fractions of its own width and height, to the right
 // and upward as the screen shows them (the arrow keys: 1/8, with Shift 1/2).
 std::optional<ViewStep> PanByExtent(const PreciseView& view, ClientSize client, double right,
-                                    double up);
+                                    double up, StepRefusal* why = nullptr);
+
+// The step to a view given by its corners (upright, four thirds as wide as
+// high), by the same rules: nothing beyond the values a plot can take or
+// where the rounding to Single would change its shape.
+std::optional<ViewStep> StepTo(const PreciseView& aim, StepRefusal* why = nullptr);
+
+// Whether the Single engine's walk over the region with `steps` steps
+// moves on both axes: past the default engine's resolution the step no
+// longer changes the counter in Single (the plot would refuse it), which
+// the rounding of the corners alone does not show.
+bool WalkMoves(const Region& region, Integer steps);
 
 // The view a region made by a step stands for: its values as corners, the
 // first x at the left edge, the second y at the top edge.

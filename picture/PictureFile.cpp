@@ -65,7 +65,11 @@ QImage AsRgb32(const QImage& picture) {
 }  // namespace
 
 QString DefaultPictureName(const Region& region) {
-    return QStringLiteral("quarvel ") + RegionText(region) + QStringLiteral(".png");
+    return DefaultPictureName(RegionText(region).toStdString());
+}
+
+QString DefaultPictureName(const std::string& view) {
+    return QStringLiteral("quarvel ") + QString::fromStdString(view) + QStringLiteral(".png");
 }
 
 QString WritePicture(const QImage& picture, const PictureInfo& info, const QString& chosen) {

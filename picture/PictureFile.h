@@ -20,6 +20,8 @@ struct PictureInfo {
 
 // The file name a picture of this region is offered under.
 QString DefaultPictureName(const Region& region);
+// The same for a view given as a short text (a deep view's).
+QString DefaultPictureName(const std::string& view);
 
 // Writes the picture to PicturePath(path) in the format its extension
 // names (PictureName.h): PNG by the program's own parallel encoder, the

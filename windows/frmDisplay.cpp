@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include "navigation/DeepSteps.h"
 #include "navigation/ViewSteps.h"
 #include "navigation/ZoomRegion.h"
 #include "picture/PictureEntries.h"
@@ -125,7 +127,11 @@ frmDisplay::frmDisplay()
     });
     connect(&controller_, &ViewController::plotStarted, this, &frmDisplay::PlotStarted);
     connect(&controller_, &ViewController::plotEnded, this, &frmDisplay::PlotEnded);
-    connect(&controller_, &ViewController::resolutionReached, this, &frmDisplay::ShowStatus);
+    connect(&controller_, &ViewController::refused, this, &frmDisplay::ShowStatus);
+    connect(&controller_, &ViewController::stepFailed, this, [](const std::exception_ptr& error) {
+        // Through the one catch point, as if the gesture had raised it here.
+        Dispatch([error] { std::rethrow_exception(error); });
+    });
 }
 
 frmDisplay::~frmDisplay() {
@@ -171,13 +177,25 @@ void frmDisplay::OnMouseDown(Integer button, Integer shift, Single x, Single y) 
     }
     // The read-out keeps its turn behind the input held (a middle press
     // passes the gate for its pan).
+    // In deep mode the surface's view is its pixels: the point comes from
+    // the deep place, with the digits its depth needs.
+    std::string point = SingleToText(x) + "  " + SingleToText(y);
+    if (const std::optional<DeepPlace>& deep = controller_.DeepView()) {
+        const QPoint pixel = MousePixel();
+        const auto [re, im] =
+            DeepPointText(*deep, controller_.Client(), {pixel.x() + 0.5, pixel.y() + 0.5});
+        point = re + "  " + im;
+    }
     QPointer<QLabel> label(lblPosition);
-    InputGate::Instance().RunInOrder(
-        [label, text = QString::fromStdString(SingleToText(x) + "  " + SingleToText(y))] {
-            if (label) {
-                label->setText(text);
-            }
-        });
+    InputGate::Instance().RunInOrder([label, text = QString::fromStdString(point)] {
+        if (label) {
+            // Deep digits can outrun the label: their middle gives way, the
+            // tool tip keeps them all.
+            label->setText(label->fontMetrics().elidedText(
+                text, Qt::ElideMiddle, label->contentsRect().width() - 2 * label->margin()));
+            label->setToolTip(text);
+        }
+    });
 }
 
 void frmDisplay::OnMouseMove(Integer button, Integer /*shift*/, Single /*x*/, Single /*y*/) {
@@ -261,7 +279,6 @@ void frmDisplay::PlotStarted() {
     } else if (first_ != FirstPicture::Making) {
         first_ = FirstPicture::Kept;
     }
-    deepNote_.clear();
     ShowStatus();
     InputGate::Instance().Hold([this] { StopPlot(); });
     if (!tick_.isActive()) {
@@ -286,27 +303,29 @@ QString frmDisplay::StatusText() const {
     const Scene scene = controller_.CurrentScene();
     std::string text;
     if (scene.deep) {
+        // The deep limit, which the Iterations field may not hold.
         text = "deep   Centre " + scene.deep->centreRe + " " + scene.deep->centreIm + "   Extent " +
-               scene.deep->extent + "   Iterations " + controller_.Source().iterations;
+               scene.deep->extent + "   Iterations " + std::to_string(scene.deepIterations);
     } else {
         text = "Region " + RegionToText(scene.region) + "   Steps " + std::to_string(scene.steps) +
                "   Iterations " + std::to_string(scene.iterations);
     }
-    if (!deepNote_.empty()) {
-        text += "   " + deepNote_;
-    } else if (controller_.AtResolution()) {
-        text += "   The default engine's resolution is reached: Ctrl+D zooms on in deep";
+    if (!controller_.Note().empty()) {
+        text += "   " + controller_.Note();
     }
     return QString::fromStdString(text);
 }
 
 void frmDisplay::ToggleDeep() {
-    deepNote_.clear();
-    if (!controller_.ToggleDeep()) {
-        deepNote_ = controller_.Deep()
-                        ? "Staying deep: Singles cannot hold this view"
-                        : "No view to switch to deep";
+    // The point under the mouse stays where it is; without the mouse on
+    // the client, the centre.
+    std::optional<ClientPoint> at;
+    const QPoint mouse = mapFromGlobal(QCursor::pos());
+    if (rect().contains(mouse)) {
+        const QPoint pixel = PixelOf(QPointF(mouse));
+        at = ClientPoint{pixel.x() + 0.5, pixel.y() + 0.5};
     }
+    controller_.ToggleDeep(at);
     ShowStatus();
 }
 
@@ -391,8 +410,12 @@ void frmDisplay::OpenPicture(const QString& path) {
         return;
     }
     if (scene->deep) {
-        fields_.SetText(Field::Iterations, std::to_string(scene->deepIterations));
-        Dispatch([&] { controller_.GoToDeep(*scene->deep); });
+        // The deep limit is the controller's own; the field (16 bits) shows
+        // it where it can hold it.
+        if (scene->deepIterations <= 32767) {
+            fields_.SetText(Field::Iterations, std::to_string(scene->deepIterations));
+        }
+        Dispatch([&] { controller_.GoToDeep(*scene->deep, scene->deepIterations); });
         return;
     }
     fields_.SetText(Field::Steps, std::to_string(scene->steps));
@@ -435,8 +458,10 @@ QString frmDisplay::SavePictureTo(const QString& path) {
 }
 
 void frmDisplay::SavePictureAs() {
-    const QString proposed =
-        QDir(PictureFolder()).filePath(DefaultPictureName(controller_.CurrentRegion()));
+    const std::optional<DeepPlace>& deep = controller_.DeepView();
+    const QString proposed = QDir(PictureFolder())
+                                 .filePath(deep ? DefaultPictureName(ShortDeepName(*deep))
+                                                : DefaultPictureName(controller_.CurrentRegion()));
     const QString path =
         settings_.askForPath ? settings_.askForPath(this, proposed) : AskForSavePath(this, proposed);
     if (path.isEmpty()) {

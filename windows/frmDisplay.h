@@ -231,8 +231,6 @@ class frmDisplay : public SurfaceForm {
     QSize firstSize_;          // the client size it is made for
     QElapsedTimer firstMade_;  // since it was made
     bool refit_ = false;       // made again once the running plot has ended
-    // Why the last Ctrl+D changed nothing (cleared by the next).
-    std::string deepNote_;
 };
 
 }  // namespace quarvel

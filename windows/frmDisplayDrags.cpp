@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 
+#include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/MouseArguments.h"
 #include "windows/NavigationInput.h"
 #include "windows/frmDisplay.h"
@@ -24,7 +25,9 @@ void frmDisplay::TakePan() {
     // The step stops the plot running, shows the picture moved, and plots
     // the view it then shows: the strips uncovered are computed while the
     // drag goes on, and it ends on the exact picture of its last view.
-    controller_.PanPixels(moved.x(), moved.y(), std::exchange(panStarted_, true));
+    // Queued from a move, it has no handler around it: the catch point's.
+    const bool sameDrag = std::exchange(panStarted_, true);
+    Dispatch([&] { controller_.PanPixels(moved.x(), moved.y(), sameDrag); });
 }
 
 bool frmDisplay::IsPanInput(const QEvent& event) const {

@@ -1,6 +1,8 @@
 #include "runtime/qt/EventDispatch.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <string>
 
 #include <QFontMetrics>
@@ -65,10 +67,19 @@ void Dispatch(const std::function<void()>& handler) {
     if (HasEnded()) {
         return;
     }
+    // Whatever a handler raises stops it and is shown: an engine's own
+    // error types and the standard library's as run-time errors with their
+    // text, so that no error beneath a window ends the program.
     try {
         handler();
     } catch (const RuntimeError& error) {
         ReportError(error);
+    } catch (const std::bad_alloc&) {
+        ReportError(RuntimeError::OutOfMemoryError("there is not enough memory for this"));
+    } catch (const std::exception& error) {
+        ReportError(RuntimeError::InvalidCallError(error.what()));
+    } catch (...) {
+        ReportError(RuntimeError::InvalidCallError("an error of unknown kind"));
     }
 }
 

@@ -7,7 +7,8 @@ namespace quarvel {
 class Form;
 
 // Every handler of the program runs through here, and this is the one place
-// where a run-time error is caught: the handler stops where the error arose,
+// where an error is caught (a run-time error, or any other exception, shown
+// as one with its text): the handler stops where the error arose,
 // the user sees the error in a box owned by the error owner, and the program
 // goes on with the error owner active. After End no handler runs.
 void Dispatch(const std::function<void()>& handler);

@@ -66,6 +66,8 @@ class tst_deepengine : public QObject {
   private slots:
     void badScenesAreRefused_data();
     void badScenesAreRefused();
+    void edgeScenesAreAccepted_data();
+    void edgeScenesAreAccepted();
     void decimalTextsIgnoreTheLocale();
     void countsOfHandWorkedPoints_data();
     void countsOfHandWorkedPoints();
@@ -99,6 +101,45 @@ void tst_deepengine::badScenesAreRefused_data() {
     QTest::newRow("negative height") << "0" << "0" << "1" << 4 << -3 << 10 << "size";
     QTest::newRow("too many pixels") << "0" << "0" << "1" << 65536 << 65536 << 10 << "2^31";
     QTest::newRow("zero limit") << "0" << "0" << "1" << 4 << 3 << 0 << "limit";
+    // The range is read on the texts: an exponent beyond MPFR's own would
+    // round to infinity or zero before a check of the value.
+    QTest::newRow("extent past MPFR's exponent") << "0" << "0" << "1e999999999" << 4 << 3 << 10
+                                                 << "between";
+    QTest::newRow("extent far past it") << "0" << "0" << "1e99999999999" << 4 << 3 << 10
+                                        << "between";
+    QTest::newRow("extent below MPFR's exponent") << "0" << "0" << "1e-999999999" << 4 << 3
+                                                  << 10 << "between";
+    QTest::newRow("extent just below the floor") << "0" << "0" << "9e-100003" << 4 << 3 << 10
+                                                 << "between";
+    QTest::newRow("extent a digit below the floor") << "0" << "0" << "0.99999e-100000" << 4 << 3
+                                                    << 10 << "between";
+    QTest::newRow("extent just above 100") << "0" << "0" << "100.000000000000000000000001" << 4
+                                           << 3 << 10 << "between";
+    QTest::newRow("centre just beyond 4")
+        << "0" << "-4.00000000000000000000000000000000000000000001" << "1" << 4 << 3 << 10
+        << "within 4";
+    QTest::newRow("centre beyond 4 by its exponent") << "0.5e1" << "0" << "1" << 4 << 3 << 10
+                                                     << "within 4";
+}
+
+// The edges themselves are in range, written any way.
+void tst_deepengine::edgeScenesAreAccepted_data() {
+    QTest::addColumn<QString>("re");
+    QTest::addColumn<QString>("extent");
+    QTest::newRow("the floor") << "-1.5" << "1e-100000";
+    QTest::newRow("the floor written otherwise") << "0" << "000.0010e-99997";
+    QTest::newRow("100") << "0" << "100";
+    QTest::newRow("100 written otherwise") << "0" << "0.1000e3";
+    QTest::newRow("centre at 4") << "4.000" << "1";
+    QTest::newRow("centre at -4 by its exponent") << "-40e-1" << "1";
+}
+
+void tst_deepengine::edgeScenesAreAccepted() {
+    QFETCH(QString, re);
+    QFETCH(QString, extent);
+    const DeepView view = ParseDeepScene({re.toStdString(), "0", extent.toStdString(), 4, 3, 10});
+    QVERIFY(mpfr_number_p(view.re.get()));
+    QVERIFY(view.extent.m > 0);
 }
 
 void tst_deepengine::badScenesAreRefused() {

@@ -501,7 +501,7 @@ void tst_viewcontroller::previewViewsAcrossEngines() {
     QVERIFY(steps == expected);
 
     steps.clear();
-    f.controller.GoToDeep(DeepPlace{"-1", "0", "1e-10"});
+    f.controller.GoToDeep(DeepPlace{"-1", "0", "1e-10"}, 60);
     QVERIFY(f.WaitForPlot());
     f.controller.Home(typed);
     QVERIFY(f.WaitForPlot());

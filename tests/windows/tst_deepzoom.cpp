@@ -4,14 +4,16 @@
 // The typed region -1.5 1.5 -1.5 1.5 on the 1280 x 1024 client gives the
 // view (-2, 1.5)-(2, -1.5): its centre is (0, 0) and its width 4, so deep
 // mode starts at centre "0 0", extent "4". Deep pixels are square, the view
-// 4 * 1024 / 1280 = 3.2 high, so back in the default engine its corners are
-// the region -2 2 -1.6 1.6. A wheel notch in (scale 0.8) over pixel
+// 4 * 1024 / 1280 = 3.2 high; back in the default engine the view is
+// 4 * 0.75 = 3 high again with the same width: the region -2 2 -1.5 1.5,
+// where it started (the mouse off the window: the centre is kept). A wheel notch in (scale 0.8) over pixel
 // (1000, 200) keeps the point at its centre (1000.5, 200.5): with spacing
 // 4 / 1280 = 1/320, the centre moves by (1000.5 - 640) * 0.2 / 320 =
 // 0.2253125 right and (512 - 200.5) * 0.2 / 320 = 0.1946875 up, the extent
 // becomes 3.2.
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "deep/MpReal.h"
 #include "navigation/Scene.h"
 #include "render/Render.h"
+#include "support/DeepBookmark.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 
@@ -33,10 +36,6 @@ using namespace quarvel;
 using namespace quarvel::testing;
 
 namespace {
-
-double ValueOf(const std::string& text) {
-    return mpfr_get_d(deep::DecimalToMp(text, 128).get(), MPFR_RNDN);
-}
 
 // The deep place against worked values, to well within a double's rounding.
 bool IsNear(const DeepPlace& place, double re, double im, double extent) {
@@ -51,18 +50,6 @@ QByteArray Describe(const std::optional<DeepPlace>& place) {
                                            : std::string("(not deep)"));
 }
 
-// A small picture with a deep scene's entries, written by hand.
-bool SaveDeepBookmark(const QString& path, const QString& centre, const QString& extent,
-                      const QString& iterations) {
-    QImage bookmark(8, 8, QImage::Format_RGB32);
-    bookmark.fill(Qt::red);
-    bookmark.setText("Engine", "deep");
-    bookmark.setText("Centre", centre);
-    bookmark.setText("Extent", extent);
-    bookmark.setText("Iterations", iterations);
-    return bookmark.save(path);
-}
-
 }  // namespace
 
 class DeepZoomTest : public QObject {
@@ -70,7 +57,11 @@ class DeepZoomTest : public QObject {
 
   private slots:
     void initTestCase() { StartProgramOnce(); }
-    void init() { StartWithTexts(Texts{"-1.5", "1.5", "-1.5", "1.5", "120", "50"}); }
+    void init() {
+        // Ctrl+D keeps the point under the mouse: off the window, the centre.
+        QCursor::setPos(-100, -100);
+        StartWithTexts(Texts{"-1.5", "1.5", "-1.5", "1.5", "120", "50"});
+    }
     void cleanup() { QVERIFY(EndWithPlotStopped()); }
 
     void ctrlDKeepsTheViewBothWays();
@@ -94,8 +85,8 @@ void DeepZoomTest::ctrlDKeepsTheViewBothWays() {
     PressKey(*d, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(WaitForPlot());
     QVERIFY(!d->Controller().Deep());
-    QCOMPARE(RegionOf(*d), (Region{-2.0f, 2.0f, -1.6f, 1.6f}));
-    QCOMPARE(d->lblStatus->text(), QString("Region -2 2 -1.6 1.6   Steps 120   Iterations 50"));
+    QCOMPARE(RegionOf(*d), (Region{-2.0f, 2.0f, -1.5f, 1.5f}));
+    QCOMPARE(d->lblStatus->text(), QString("Region -2 2 -1.5 1.5   Steps 120   Iterations 50"));
     // Back: the deep scene again, from the history.
     PressKey(*d, Qt::Key_Backspace);
     QVERIFY(WaitForPlot());

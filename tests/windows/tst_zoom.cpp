@@ -94,8 +94,8 @@ class ZoomTest : public QObject {
     void modifiersChangeNothing();
     void releaseWithoutViewLeavesThePicture_data();
     void releaseWithoutViewLeavesThePicture();
-    void thinDragsReachThePlotter_data();
-    void thinDragsReachThePlotter();
+    void thinDragsAreRefused_data();
+    void thinDragsAreRefused();
     void releaseWithoutPressUsesTheLastCorner();
     void activationAfterZoomDrawsTheTypedRegion();
     void stepsChangedAfterRunTakeEffectAtTheZoom_data();
@@ -294,29 +294,39 @@ void ZoomTest::releaseWithoutViewLeavesThePicture() {
     QVERIFY(d->XLow() != -1.5f);  // the press was stored
 }
 
-void ZoomTest::thinDragsReachThePlotter_data() {
+void ZoomTest::thinDragsAreRefused_data() {
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release");
     QTest::newRow("horizontal, to the right") << QPoint(400, 300) << QPoint(600, 300);
     QTest::newRow("vertical, upward") << QPoint(400, 500) << QPoint(400, 300);
 }
 
-// A view of non-zero extent whose walk on one axis cannot advance: cleared,
-// then refused by the plotter before any point, and the program goes on.
-void ZoomTest::thinDragsReachThePlotter() {
+// A view of non-zero extent whose walk on one axis cannot advance (a box
+// of no height or no width: the step on that axis is 0): refused before it
+// is taken, with the
+// note in the status line, the picture and the history as they were, and
+// no error box; the program goes on.
+void ZoomTest::thinDragsAreRefused() {
     QFETCH(QPoint, press);
     QFETCH(QPoint, release);
     frmDisplay* d = RunWith({.steps = "100"});
     QVERIFY(d != nullptr);
+    const QImage before = d->Picture().copy();
+    const std::size_t entries = d->Controller().Steps().Size();
     BoxCatcher catcher;
     Drag(d, press, release);
-    QTRY_COMPARE(catcher.boxes().size(), std::size_t(1));
-    QVERIFY2(catcher.boxes().front().text.contains("'5'"),
-             qPrintable(catcher.boxes().front().text));
-    QTRY_VERIFY(IsFocusWindow(Parameters()));
+    QTRY_VERIFY(d->Controller().AtResolution());
+    QTest::qWait(100);
+    QVERIFY(catcher.boxes().empty());
     QVERIFY(!HasEnded());
-    QVERIFY(d->LastScale() != kDefaultView);
-    QVERIFY(IsBlank(*d));
+    QVERIFY(!d->Plotting());
+    QCOMPARE(d->LastScale(), kDefaultView);
+    QVERIFY(d->Picture() == before);
+    QCOMPARE(d->Controller().Steps().Size(), entries);
+    QVERIFY2(d->lblStatus->text().endsWith(
+                 "The default engine's resolution is reached: Ctrl+D zooms on in deep"),
+             qPrintable(d->lblStatus->text()));
+    QCOMPARE(RegionOf(*d), (Region{-1.5f, 1.5f, -1.5f, 1.5f}));
 }
 
 void ZoomTest::releaseWithoutPressUsesTheLastCorner() {
