@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "navigation/Scene.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Region.h"
 #include "runtime/core/ViewCorners.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

@@ -12,7 +12,6 @@
 #include <QApplication>
 
 #include "deep/DeepEngine.h"
-#include "navigation/Scene.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
@@ -20,6 +19,7 @@
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

@@ -1,4 +1,4 @@
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 
 #include <charconv>
 #include <vector>

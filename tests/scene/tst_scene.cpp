@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 
 using namespace quarvel;
 

@@ -24,8 +24,8 @@
 #include "deep/DeepEngine.h"
 #include "deep/DeepViews.h"
 #include "deep/MpReal.h"
-#include "navigation/Scene.h"
 #include "render/Render.h"
+#include "scene/Scene.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 
