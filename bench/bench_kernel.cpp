@@ -31,7 +31,7 @@
 #include "plotting/ParameterFields.h"
 #include "plotting/PlotOptions.h"
 #include "plotting/reference/Walk.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/core/Arithmetic.h"
 #include "runtime/core/DrawingSurface.h"
 

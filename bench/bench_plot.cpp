@@ -24,8 +24,8 @@
 #include "BenchSurfaces.h"
 #include "BestRunReporter.h"
 #include "plotting/PlotOptions.h"
-#include "plotting/bands/WorkerPool.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
+#include "runtime/core/WorkerPool.h"
 #include "runtime/qt/ImageSurface.h"
 
 namespace {

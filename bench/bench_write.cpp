@@ -23,7 +23,7 @@
 #include "BestRunReporter.h"
 #include "picture/PictureFile.h"
 #include "picture/PngEncoder.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/qt/ImageSurface.h"
 
 namespace {

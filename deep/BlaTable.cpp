@@ -5,7 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "plotting/bands/WorkerPool.h"
+#include "runtime/core/WorkerPool.h"
 
 namespace quarvel::deep {
 

@@ -9,7 +9,7 @@
 #include "deep/PixelLoop.h"
 #include "deep/ReferenceOrbit.h"
 #include "deep/RestartTrap.h"
-#include "plotting/bands/WorkerPool.h"
+#include "runtime/core/WorkerPool.h"
 
 namespace quarvel::deep {
 

@@ -26,21 +26,6 @@ ExpReal ToExp(const MpReal& x) {
     return ExpReal::Normal(m, e);
 }
 
-// A whole number from 0 to `most`, decimal digits only.
-std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t most) {
-    if (text.empty() || text.size() > 10) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value <= most ? std::optional(value) : std::nullopt;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -111,14 +96,6 @@ int CompareMagnitude(std::string_view text, int lead, long long power) {
 }
 
 }  // namespace
-
-std::optional<std::int32_t> DeepLimitFromText(const std::string& text) {
-    const auto limit = WholeNumber(text, 2147483647);
-    if (!limit || *limit < 1) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*limit);
-}
 
 mpfr_prec_t BitsFor(ExpReal spacing) {
     // spacing = m 2^e with 0.5 <= m < 1: -log2(spacing) <= -e + 1.

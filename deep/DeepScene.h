@@ -7,6 +7,7 @@
 
 #include "deep/FloatExp.h"
 #include "deep/MpReal.h"
+#include "runtime/core/DecimalText.h"
 
 namespace quarvel::deep {
 
@@ -24,8 +25,9 @@ struct DeepScene {
     std::int32_t limit = 0;
 };
 
-// A limit written as decimal digits only, "1" to "2147483647", or nothing.
-std::optional<std::int32_t> DeepLimitFromText(const std::string& text);
+// A limit written as decimal digits only, "1" to "2147483647", or nothing
+// (the core's rule, which the scene's written forms read too).
+using quarvel::DeepLimitFromText;
 
 // A scene that cannot be drawn; the message says which value and why.
 class DeepSceneError : public std::runtime_error {

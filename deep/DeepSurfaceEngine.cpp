@@ -6,6 +6,7 @@
 
 #include "deep/DeepPaint.h"
 #include "plotting/PlotProgress.h"
+#include "runtime/core/Concat.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel::deep {
@@ -97,6 +98,25 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
         }
     }
     return stats;
+}
+
+void DeepSurfaceEngine::RenderCounts(std::span<std::int32_t> counts) const {
+    const std::lock_guard<std::mutex> guard(*lock_);
+    engine_->Render(scene_, counts);
+}
+
+SceneReading ReadDrawableScene(const SceneEntries& entries) {
+    SceneReading reading = ReadScene(entries);
+    if (reading.scene && reading.scene->deep) {
+        const DeepPlace& place = *reading.scene->deep;
+        try {
+            ParseDeepScene({place.centreRe, place.centreIm, place.extent, 1, 1,
+                            reading.scene->deepIterations});
+        } catch (const DeepSceneError& error) {
+            return {std::nullopt, Concat({"its view cannot be drawn: ", error.what()})};
+        }
+    }
+    return reading;
 }
 
 }  // namespace quarvel::deep

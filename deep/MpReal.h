@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "deep/FloatExp.h"
+#include "runtime/core/DecimalText.h"
 
 namespace quarvel::deep {
 
@@ -42,10 +43,9 @@ class MpReal {
     mpfr_t value_;
 };
 
-// Whether text is a decimal number: an optional sign, digits with an
-// optional point (at least one digit), an optional exponent (e or E, an
-// optional sign, digits). No blanks, no other characters.
-bool IsDecimalText(std::string_view text);
+// Whether text is a decimal number (the syntax is the core's, which the
+// scene's written forms read too).
+using quarvel::IsDecimalText;
 
 // The decimal number of text rounded to nearest at `bits`, independent of
 // the process locale. Text must satisfy IsDecimalText.

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "navigation/Scene.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Region.h"
 #include "runtime/core/ViewCorners.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

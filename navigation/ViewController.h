@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include "navigation/History.h"
-#include "navigation/Scene.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Engine.h"
 #include "plotting/ParameterFields.h"
@@ -19,6 +18,7 @@
 #include "plotting/PlotOptions.h"
 #include "plotting/Region.h"
 #include "runtime/core/DrawingSurface.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plotting/kernel/BandKernel.h"
+#include "plotting/reference/EscapeBounds.h"
 #include "plotting/reference/ViewFit.h"
 #include "plotting/reference/Walk.h"
 #include "runtime/core/Arithmetic.h"

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "navigation/Scene.h"
 #include "plotting/Region.h"
 #include "runtime/core/ViewCorners.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 

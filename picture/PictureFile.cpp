@@ -11,7 +11,7 @@
 #include "picture/PngEncoder.h"
 #include "picture/ReplacingFile.h"
 #include "runtime/core/Conversions.h"
-#include "runtime/qt/ImageMemory.h"
+#include "runtime/core/MemoryText.h"
 
 namespace quarvel {
 
@@ -131,11 +131,12 @@ QString WritePicture(const QImage& picture, const std::vector<std::pair<QString,
             }
         }
     } catch (const std::bad_alloc&) {
+        const std::string takes = ImageMemoryText(picture.width(), picture.height());
         return Failed(path, QStringLiteral("not enough memory to write a picture of %1 x %2 "
                                            "pixels (the picture itself takes %3)")
                                 .arg(picture.width())
                                 .arg(picture.height())
-                                .arg(QString::fromStdString(ImageMemoryText(picture.size()))));
+                                .arg(QString::fromStdString(takes)));
     }
     if (!file.Commit()) {
         return Failed(path, QString::fromStdString(file.Failure()));

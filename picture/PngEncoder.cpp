@@ -12,7 +12,7 @@
 #include <mutex>
 #include <new>
 
-#include "plotting/bands/WorkerPool.h"
+#include "runtime/core/WorkerPool.h"
 
 namespace quarvel {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "deep/DeepPaint.h"
-#include "plotting/CountsSurface.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/CountsSurface.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/qt/ImageSurface.h"
 #include "runtime/qt/QtColour.h"
 

@@ -11,8 +11,7 @@
 
 #include <QApplication>
 
-#include "deep/DeepEngine.h"
-#include "navigation/Scene.h"
+#include "deep/DeepSurfaceEngine.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
@@ -20,6 +19,7 @@
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"
+#include "scene/Scene.h"
 
 namespace quarvel {
 
@@ -94,8 +94,7 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     std::vector<std::int32_t> counts;
     try {
         counts.resize(static_cast<std::size_t>(request.width) * request.height);
-        deep::DeepEngine engine;
-        engine.Render(scene, counts);
+        deep::DeepSurfaceEngine(scene).RenderCounts(counts);
     } catch (const deep::DeepSceneError& error) {
         errors << "quarvel: " << error.what() << '\n';
         return kBadArgument;
@@ -118,7 +117,7 @@ std::optional<std::string> TakeSavedScene(RenderRequest& request) {
     if (!read.entries) {
         return Concat({"--from: ", read.failure.toStdString()});
     }
-    const SceneReading reading = ReadScene(*read.entries);
+    const SceneReading reading = deep::ReadDrawableScene(*read.entries);
     if (!reading.scene) {
         return Concat({"--from: \"", request.from, "\" holds no view to render: ", reading.problem});
     }

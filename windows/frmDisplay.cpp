@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include "deep/DeepSurfaceEngine.h"
 #include "navigation/DeepSteps.h"
 #include "navigation/ViewSteps.h"
 #include "navigation/ZoomRegion.h"
@@ -398,7 +399,7 @@ void frmDisplay::OpenPicture(const QString& path) {
     QString failure = read.failure;
     std::optional<Scene> scene;
     if (read.entries) {
-        const SceneReading reading = ReadScene(*read.entries);
+        const SceneReading reading = deep::ReadDrawableScene(*read.entries);
         scene = reading.scene;
         if (!scene) {
             failure = QStringLiteral("\"%1\" holds no view to go to: %2.")

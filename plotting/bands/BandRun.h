@@ -4,9 +4,9 @@
 // plot runs on the worker pool. Internal to the plotter.
 
 #include "plotting/PlotOptions.h"
-#include "plotting/bands/WorkerPool.h"
 #include "plotting/kernel/BandKernel.h"
 #include "runtime/core/Single.h"
+#include "runtime/core/WorkerPool.h"
 
 namespace quarvel::bands {
 

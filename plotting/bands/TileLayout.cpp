@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plotting/bands/WorkerPool.h"
+#include "runtime/core/WorkerPool.h"
 
 namespace quarvel::bands {
 

@@ -26,13 +26,6 @@ struct BandInput {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// With |x|, |y| <= 1e19 and |zr|, |zi| <= kEscapeRadius = 2 (a state that
-// has not escaped, EscapeBounds.h), the next state has parts below
-// 1e19 + 8, whose squares and their sum stay below 2.1e38 < 3.4e38, the
-// Single maximum. The proof relies on the escape bound being 4: a larger
-// one must redo it.
-inline constexpr Single kBandValueLimit = 1e19f;
-
 // What a kernel did besides its outcomes: the passes it ran (the updates
 // of z), summed over its points.
 struct BandWork {

@@ -25,6 +25,15 @@ static_assert(kEscapeBoundBits == 0x40800000);
 inline constexpr double kEscapeRadius = 2.0;
 static_assert(kEscapeRadius * kEscapeRadius == kEscapeBound);
 
+// The largest magnitude of a sample point's values for which no value of
+// its iteration that has not escaped can leave the Single range (the band
+// kernels' range proof, kernel/BandKernel.h). With |x|, |y| <= 1e19 and
+// |zr|, |zi| <= kEscapeRadius = 2, the next state has parts below
+// 1e19 + 8, whose squares and their sum stay below 2.1e38 < 3.4e38, the
+// Single maximum. The proof relies on the escape bound being 4: a larger
+// one must redo it.
+inline constexpr Single kBandValueLimit = 1e19f;
+
 // Sample points nearer the origin than this are painted black at once and
 // never iterated (none of them ever escapes).
 inline constexpr double kDiscRadius = 0.25;

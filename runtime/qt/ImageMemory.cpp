@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "runtime/core/MemoryText.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -14,17 +15,13 @@ namespace quarvel {
 namespace {
 
 [[noreturn]] void NoMemoryFor(QSize size) {
-    throw RuntimeError::OutOfMemoryError(
-        "A picture of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-        " pixels needs " + ImageMemoryText(size) + " of memory, and that much is not available.");
+    throw RuntimeError::OutOfMemoryError("A picture of " + std::to_string(size.width()) + " x " +
+                                         std::to_string(size.height()) + " pixels needs " +
+                                         ImageMemoryText(size.width(), size.height()) +
+                                         " of memory, and that much is not available.");
 }
 
 }  // namespace
-
-std::string ImageMemoryText(QSize size) {
-    const long long bytes = 4LL * size.width() * size.height();
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
-}
 
 namespace {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -18,8 +16,5 @@ QImage NewImage(QSize size, QRgb fill);
 
 // A copy of the part `rect` of `image`.
 QImage CopyOfImage(const QImage& image, const QRect& rect);
-
-// What an image of that size takes, for messages: "1024 MiB".
-std::string ImageMemoryText(QSize size);
 
 }  // namespace quarvel

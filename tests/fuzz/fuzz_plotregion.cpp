@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "plotting/ParameterFields.h"
+#include "plotting/PlotOptions.h"
+#include "plotting/bands/modQuarvel.h"
 #include "plotting/kernel/BandKernel.h"
 #include "plotting/reference/PlotErrors.h"
-#include "plotting/PlotOptions.h"
-#include "plotting/ParameterFields.h"
-#include "plotting/modQuarvel.h"
 #include "runtime/core/Colour.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "navigation/ViewController.h"
-#include "plotting/modQuarvel.h"
 #include "plotting/PlotTexts.h"
+#include "plotting/bands/modQuarvel.h"
 #include "support/GridSurface.h"
 #include "support/RecordingSurface.h"
 

@@ -12,7 +12,7 @@
 #include "plotting/PlotJob.h"
 #include "plotting/PlotTexts.h"
 #include "plotting/bands/SingleEngine.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "plotting/reference/ViewFit.h"
 #include "runtime/qt/ImageSurface.h"
 #include "support/RecordingSurface.h"

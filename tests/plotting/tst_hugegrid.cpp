@@ -8,7 +8,7 @@
 
 #include <sys/resource.h>
 
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "support/CountingSurface.h"
 #include "support/RecordingSurface.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/core/RuntimeError.h"
 #include "support/CountingSurface.h"
 #include "support/RecordingSurface.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "plotting/bands/modQuarvel.h"
 #include "plotting/reference/SamplePoint.h"
 #include "plotting/reference/Walk.h"
-#include "plotting/modQuarvel.h"
 #include "runtime/core/RuntimeError.h"
 #include "support/Exact.h"
 #include "support/RecordingSurface.h"

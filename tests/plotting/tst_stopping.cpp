@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "plotting/kernel/BandKernel.h"
 #include "plotting/PlotJob.h"
-#include "plotting/bands/SingleEngine.h"
 #include "plotting/PlotOptions.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/SingleEngine.h"
+#include "plotting/bands/modQuarvel.h"
+#include "plotting/kernel/BandKernel.h"
 #include "support/GridSurface.h"
 #include "support/RecordingSurface.h"
 

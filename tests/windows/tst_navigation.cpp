@@ -20,10 +20,10 @@
 
 #include <cmath>
 
-#include "navigation/Scene.h"
 #include "render/Render.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/qt/InputGate.h"
+#include "scene/Scene.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 

@@ -15,7 +15,7 @@
 
 #include "deep/DeepScene.h"
 #include "deep/MpReal.h"
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 #include "runtime/qt/EventDispatch.h"
 #include "runtime/qt/Program.h"
 #include "support/DeepBookmark.h"

@@ -19,7 +19,7 @@
 
 #include "deep/MpReal.h"
 #include "navigation/DeepSteps.h"
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 #include "navigation/ViewSteps.h"
 #include "navigation/ViewController.h"
 #include "plotting/PlotTexts.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plotting/PlotOptions.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/core/RuntimeError.h"
 #include "support/RecordingSurface.h"
 

@@ -12,7 +12,7 @@
 
 #include "plotting/PlotOptions.h"
 #include "plotting/bands/VisiblePoints.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 #include "runtime/core/RuntimeError.h"
 #include "support/GridSurface.h"
 #include "support/RecordingSurface.h"

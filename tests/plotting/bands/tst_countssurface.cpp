@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "plotting/CountsSurface.h"
 #include "plotting/PlotOptions.h"
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/CountsSurface.h"
+#include "plotting/bands/modQuarvel.h"
 #include "plotting/reference/SamplePoint.h"
 #include "runtime/core/PixelMapping.h"
 #include "support/GridSurface.h"

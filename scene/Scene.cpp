@@ -1,12 +1,11 @@
-#include "navigation/Scene.h"
+#include "scene/Scene.h"
 
 #include <charconv>
 #include <vector>
 
-#include "deep/DeepScene.h"
-#include "deep/MpReal.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
+#include "runtime/core/DecimalText.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -162,8 +161,7 @@ SceneReading ReadScene(const SceneEntries& entries) {
             return missing("Centre");
         }
         const std::vector<std::string_view> words = Words(*centre);
-        if (words.size() != 2 || !deep::IsDecimalText(words[0]) ||
-            !deep::IsDecimalText(words[1])) {
+        if (words.size() != 2 || !IsDecimalText(words[0]) || !IsDecimalText(words[1])) {
             return unreadable("Centre", *centre, "two decimal numbers");
         }
         const auto extent = text("Extent");
@@ -174,20 +172,12 @@ SceneReading ReadScene(const SceneEntries& entries) {
         if (!iterations) {
             return missing("Iterations");
         }
-        const auto limit = deep::DeepLimitFromText(std::string(*iterations));
+        const auto limit = DeepLimitFromText(std::string(*iterations));
         if (!limit) {
             return unreadable("Iterations", *iterations, "a whole number from 1 to 2147483647");
         }
         scene.deep = DeepPlace{std::string(words[0]), std::string(words[1]), std::string(*extent)};
         scene.deepIterations = *limit;
-        // The deep engine's own checks, so that a bookmark it would refuse
-        // is refused as it is opened.
-        try {
-            deep::ParseDeepScene({scene.deep->centreRe, scene.deep->centreIm, scene.deep->extent,
-                                  1, 1, scene.deepIterations});
-        } catch (const deep::DeepSceneError& error) {
-            return {std::nullopt, Concat({"its view cannot be drawn: ", error.what()})};
-        }
         return {scene, {}};
     }
     const auto region = text("Region");

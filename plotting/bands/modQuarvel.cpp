@@ -1,4 +1,4 @@
-#include "plotting/modQuarvel.h"
+#include "plotting/bands/modQuarvel.h"
 
 #include "plotting/bands/SingleEngine.h"
 

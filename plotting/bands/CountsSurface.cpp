@@ -1,4 +1,4 @@
-#include "plotting/CountsSurface.h"
+#include "plotting/bands/CountsSurface.h"
 
 #include <algorithm>
 

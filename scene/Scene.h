@@ -64,9 +64,10 @@ using SceneEntries = std::map<std::string, std::string>;
 SceneEntries WriteScene(const Scene& scene);
 
 // A scene read back from its entries, or the problem, naming the entry that
-// is missing or unreadable (for a deep scene, also a view the deep engine
-// refuses). Entries it does not know are left alone; without "Size" the
-// client size is 0 x 0 (for the caller to take from the picture).
+// is missing or unreadable. Entries it does not know are left alone; without
+// "Size" the client size is 0 x 0 (for the caller to take from the picture).
+// Whether the deep engine draws a deep view is the engine's to say: its
+// readers read through deep::ReadDrawableScene (deep/DeepSurfaceEngine.h).
 struct SceneReading {
     std::optional<Scene> scene;
     std::string problem;

@@ -1,4 +1,4 @@
-#include "plotting/bands/WorkerPool.h"
+#include "runtime/core/WorkerPool.h"
 
 #include <sched.h>
 

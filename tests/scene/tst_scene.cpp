@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "navigation/Scene.h"
+#include "deep/DeepSurfaceEngine.h"
+#include "scene/Scene.h"
 
 using namespace quarvel;
 
@@ -246,8 +247,9 @@ void TestScene::deepRead_data() {
         << "Centre" << "100 0" << "its view cannot be drawn: ";
 }
 
-// Deep entries with one changed or removed: the scene, or the problem
-// naming the entry (or, from the deep engine's checks, the view).
+// Deep entries with one changed or removed, read as a bookmark is
+// (ReadDrawableScene): the scene, or the problem naming the entry (or,
+// from the deep engine's checks, the view).
 void TestScene::deepRead() {
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -259,10 +261,16 @@ void TestScene::deepRead() {
     } else {
         entries[key.toStdString()] = value.toStdString();
     }
-    const SceneReading reading = ReadScene(entries);
+    const SceneReading reading = deep::ReadDrawableScene(entries);
     QVERIFY2(QString::fromStdString(reading.problem).startsWith(problem),
              reading.problem.c_str());
     QCOMPARE(reading.scene.has_value(), problem.isEmpty());
+    // The written form alone reads the view the engine refuses: the refusal
+    // is the engine's, the rest the written form's, word for word.
+    const bool engines = problem.startsWith(QStringLiteral("its view cannot be drawn"));
+    const SceneReading written = ReadScene(entries);
+    QCOMPARE(written.scene.has_value(), problem.isEmpty() || engines);
+    QCOMPARE(written.problem, engines ? std::string() : reading.problem);
     if (reading.scene) {
         QCOMPARE(reading.scene->deep, (std::optional<DeepPlace>{{"0", "1", "1e-300"}}));
         QCOMPARE(reading.scene->deepIterations, 2147483647);
