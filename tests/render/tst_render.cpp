@@ -259,7 +259,52 @@ class RenderTest : public QObject {
     void noDisplayIsOneLine_data();
     void noDisplayIsOneLine();
     void otherArgumentsStartTheWindow();
+    void copiedCommandsNameTheProgram_data();
+    void copiedCommandsNameTheProgram();
 };
+
+void RenderTest::copiedCommandsNameTheProgram_data() {
+    // In a scratch folder: OWN the running program's file, SAME a link to
+    // it, OTHER another file; each folder in PATH may hold a "quarvel".
+    QTest::addColumn<QStringList>("path");  // folders of PATH, by what their quarvel is
+    QTest::addColumn<QString>("word");      // "quarvel" or "OWN"
+    QTest::newRow("quarvel on the PATH is this program") << QStringList{"none", "same"}
+                                                         << "quarvel";
+    QTest::newRow("no quarvel on the PATH") << QStringList{"none"} << "OWN";
+    QTest::newRow("an empty PATH") << QStringList{} << "OWN";
+    QTest::newRow("another quarvel first") << QStringList{"other", "same"} << "OWN";
+    QTest::newRow("this one before another") << QStringList{"same", "other"} << "quarvel";
+    QTest::newRow("not executable, then this one") << QStringList{"plain", "same"} << "quarvel";
+}
+
+void RenderTest::copiedCommandsNameTheProgram() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, word);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString own = scratch.filePath("own/quarvel");
+    QVERIFY(QDir(scratch.path()).mkpath("own"));
+    QVERIFY(WriteBytes(own, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList folders;
+    for (int i = 0; i < path.size(); ++i) {
+        const QString folder = scratch.filePath(QString::number(i));
+        QVERIFY(QDir(scratch.path()).mkdir(QString::number(i)));
+        const QString name = folder + "/quarvel";
+        if (path[i] == "same") {
+            QVERIFY(QFile::link(own, name));
+        } else if (path[i] == "other" || path[i] == "plain") {
+            QVERIFY(WriteBytes(name, "#!/bin/sh\n"));
+            if (path[i] == "other") {
+                QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ExeOwner));
+            }
+        }
+        folders << folder;
+    }
+    const std::string program =
+        ProgramForCommands(own.toStdString(), folders.join(':').toStdString());
+    QCOMPARE(QString::fromStdString(program), word == "OWN" ? own : word);
+}
 
 void RenderTest::goldenPictures_data() {
     QTest::addColumn<QStringList>("arguments");
