@@ -416,9 +416,10 @@ std::string CommandLineHelp() {
                    "decimal separator whatever the locale.\n"
                    "\n"
                    "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-                   "be written, or no display to open a window on; 2 a bad or missing argument,\n"
-                   "or --counts of a plot that keeps none; 3 a run-time error in the plot (its\n"
-                   "message on stderr, no file).\n"});
+                   "be written, or no display to open a window on; 2 a bad or missing argument\n"
+                   "(a text its field would not take among them), --render and --counts on one\n"
+                   "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
+                   "(its message on stderr, no file).\n"});
 }
 
 std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable) {
