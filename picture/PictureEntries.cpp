@@ -1,7 +1,11 @@
 #include "picture/PictureEntries.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include "picture/PngText.h"
+#include "plotting/ClientSize.h"
 
 namespace quarvel {
 
@@ -14,7 +18,26 @@ PictureEntriesReading ReadPictureEntries(const QString& path) {
         return failed(QFileInfo::exists(path) ? QStringLiteral("it is not a regular file")
                                               : QStringLiteral("there is no such file"));
     }
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failed(file.errorString());
+    }
+    // A PNG is read here, every cause named; a name that says PNG over
+    // other content is not taken for what the content is.
+    if (StartsLikePng(file) || QFileInfo(path).suffix().compare("png", Qt::CaseInsensitive) == 0) {
+        PngTextReading read = ReadPngText(file, kLargestSide);
+        if (!read.entries) {
+            file.seek(0);
+            const QByteArray actual = QImageReader::imageFormat(&file);
+            QString cause = QString::fromStdString(read.cause);
+            if (!actual.isEmpty() && actual != "png") {
+                cause += QStringLiteral(" but a %1 picture").arg(QString::fromLatin1(actual.toUpper()));
+            }
+            return failed(cause);
+        }
+        return {std::move(*read.entries), {}};
+    }
+    QImageReader reader(&file);
     if (!reader.canRead()) {
         return failed(reader.errorString());
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace quarvel {
 
@@ -204,6 +205,27 @@ struct Target {
     std::string refusal;    // in words
 };
 
+// A regular file is replaced only where the user could have written it,
+// and only when it has no other name: a file made read-only is meant to
+// stay, and a rename would part a hard link from the new file.
+void RefuseKept(Target& target, const struct stat& st) {
+    if (faccessat(AT_FDCWD, target.resolved.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES) {
+            target.refusal = "it is read-only to you, so it is left as it is";
+        } else if (errno != EROFS) {
+            // A read-only file system: creating the new file says so.
+            target.error = errno;
+            target.refusal = DescribeFileError(errno);
+        }
+        return;
+    }
+    if (st.st_nlink > 1) {
+        target.refusal = "it has " + std::to_string(st.st_nlink) +
+                         " names (hard links), which replacing it would part, so it is left as "
+                         "it is";
+    }
+}
+
 Target Examine(const std::string& path) {
     Target target;
     target.resolved = path;
@@ -220,6 +242,8 @@ Target Examine(const std::string& path) {
     if (!S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode)) {
             target.refusal = "it is " + KindOf(st.st_mode) + ", not a regular file";
+        } else {
+            RefuseKept(target, st);
         }
         return target;
     }
@@ -244,6 +268,7 @@ Target Examine(const std::string& path) {
     }
     target.resolved = resolved;
     std::free(resolved);
+    RefuseKept(target, st);
     return target;
 }
 

@@ -10,7 +10,10 @@ namespace quarvel {
 // the target only once all of them are written; the folder is then flushed
 // too, so the new name survives a crash. A target that exists and is not a
 // regular file (a folder, a device, a FIFO, a socket, also behind a
-// symbolic link) is refused before anything is written. Temporary files
+// symbolic link) is refused before anything is written, and so is a
+// regular file the user may not write (read-only to them) or one with
+// other names (hard links), which a rename would part from the new file:
+// it is never written in place, which could leave it half written. Temporary files
 // that an interrupted save of ours left in the folder (older than this
 // process, their writer gone) are removed when the next one is opened.
 //
@@ -34,8 +37,8 @@ class ReplacingFile {
     int SystemError() const { return error_; }
 
     // Why `path` must not be replaced ("it is a FIFO (named pipe), not a
-    // regular file"), or an empty text when it is a regular file or there
-    // is nothing there.
+    // regular file", "it is read-only to you, ..."), or an empty text when
+    // it may be replaced or there is nothing there.
     static std::string Refusal(const std::string& path);
 
     // The temporary files of this program look so: ".quarvel-save-" PID

@@ -1,22 +1,25 @@
 #include "render/CommandLine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "actions/DisplayActions.h"
+#include "plotting/ClientSize.h"
 #include "runtime/core/Concat.h"
+#include "runtime/core/Conversions.h"
+#include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
 
 namespace {
-
-// The largest side a picture may have: an image of 16384 x 16384 pixels
-// already needs 1 GiB.
-constexpr int kLargestSide = 16384;
 
 using Values = std::span<const std::string>;
 
@@ -31,24 +34,6 @@ struct Option {
     // Stores the values; returns the message of a malformed one, or nothing.
     std::optional<std::string> (*apply)(CommandLine&, Values);
 };
-
-// "1".."16384", decimal digits only.
-std::optional<int> ParseSide(std::string_view text) {
-    if (text.empty() || text.size() > 5) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLargestSide) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<std::string> ApplyRender(CommandLine& line, Values values) {
     if (values[0].empty()) {
@@ -86,18 +71,13 @@ std::optional<std::string> ApplyIterations(CommandLine& line, Values values) {
 }
 
 std::optional<std::string> ApplySize(CommandLine& line, Values values) {
-    const std::string_view text = values[0];
-    const std::size_t x = text.find_first_of("xX");
-    const std::optional<int> width =
-        x == std::string_view::npos ? std::nullopt : ParseSide(text.substr(0, x));
-    const std::optional<int> height =
-        x == std::string_view::npos ? std::nullopt : ParseSide(text.substr(x + 1));
-    if (!width || !height) {
+    const std::optional<ClientSize> size = ClientSizeFromText(values[0]);
+    if (!size) {
         return Concat({"--size needs WxH, two whole numbers from 1 to ",
-                       std::to_string(kLargestSide), ", not '", text, "'"});
+                       std::to_string(kLargestSide), ", not '", values[0], "'"});
     }
-    line.request.width = *width;
-    line.request.height = *height;
+    line.request.width = size->width;
+    line.request.height = size->height;
     return std::nullopt;
 }
 
@@ -195,6 +175,35 @@ const Option* FindOption(std::string_view name) {
 // as "-1.5" are values, "--steps" is not.
 bool IsValue(std::string_view argument) {
     return argument.substr(0, 2) != "--";
+}
+
+// The texts converted as the plot will convert them, so that a value no
+// field would take is a fault of the command line, named with its option,
+// before anything is drawn or written.
+std::optional<std::string> ValueFault(const PlotTexts& texts) {
+    const auto converts = [](const auto& convert, const std::string& text) {
+        try {
+            convert(text);
+            return true;
+        } catch (const RuntimeError&) {
+            return false;
+        }
+    };
+    for (const FieldText& value : texts.TypedRegion()) {
+        if (!converts(TextToSingle, value.text)) {
+            return Concat({"--region needs four numbers (at most 3.4028235e38 in magnitude, a "
+                           "point as the decimal separator), not '",
+                           value.text, "' as ", value.label});
+        }
+    }
+    for (const auto& [option, value] :
+         {std::pair{"--steps", &texts.steps}, std::pair{"--iterations", &texts.iterations}}) {
+        if (!converts(TextToInteger, value->text)) {
+            return Concat({option, " needs a whole number from -32768 to 32767, not '",
+                           value->text, "'"});
+        }
+    }
+    return std::nullopt;
 }
 
 // Walks the arguments once; the first fault found is the one reported.
@@ -314,6 +323,10 @@ class Parser {
             Fail("missing --extent E (for --deep)");
         } else if (!r.deep && (Seen("--centre") || Seen("--extent"))) {
             Fail(Concat({Seen("--centre") ? "--centre" : "--extent", " needs --deep"}));
+        } else if (!r.deep) {
+            if (std::optional<std::string> fault = ValueFault(r.texts)) {
+                Fail(std::move(*fault));
+            }
         }
     }
 
@@ -404,11 +417,32 @@ std::string CommandLineHelp() {
                    "decimal separator whatever the locale.\n"
                    "\n"
                    "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-                   "be written, or no display to open a window on; 2 a bad or missing argument,\n"
-                   "or --counts of a plot that keeps none; 3 a run-time error in the plot (its\n"
-                   "message on stderr, no file).\n"
+                   "be written, or no display to open a window on; 2 a bad or missing argument\n"
+                   "(a text its field would not take among them), --render and --counts on one\n"
+                   "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
+                   "(its message on stderr, no file).\n"
                    "\n",
                    KeysHelp()});
+}
+
+std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable) {
+    namespace fs = std::filesystem;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = pathVariable.find(':', start);
+        std::string folder(pathVariable.substr(start, colon - start));
+        // An empty entry is the current folder, as the shell reads it.
+        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "quarvel";
+        std::error_code error;
+        if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error)) {
+            // The first one found is what the shell would start.
+            return fs::equivalent(candidate, ownPath, error) ? "quarvel" : ownPath;
+        }
+        if (colon == std::string_view::npos) {
+            return ownPath;
+        }
+        start = colon + 1;
+    }
 }
 
 std::string VersionLine() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotting/PlotTexts.h"
@@ -41,12 +42,20 @@ struct CommandLine {
 // Reads the arguments by the program's own rules, whatever the locale:
 // options in any order, each at most once, as "--option VALUE" or
 // "--option=VALUE". Any argument that is not one of Qt's own options makes
-// this a command line: an unknown one is an error, never a window. The six texts are taken as they
-// are; they are converted, as the window's fields are, when the plot runs.
+// this a command line: an unknown one is an error, never a window. The six
+// texts are kept as they are given, for the plot to convert as the window's
+// fields are; a text that conversion would refuse (not a number, beyond its
+// range) is already an error here, naming its option and value.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text --help prints.
 std::string CommandLineHelp();
+
+// The word a shell starts this program by: "quarvel" when that name,
+// looked up in `pathVariable` (a PATH value) as a shell would, is the file
+// at `ownPath` (the running binary), else `ownPath` itself, so a copied
+// command line runs the same program.
+std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable);
 
 // The line --version prints: "quarvel X.Y.Z".
 std::string VersionLine();

@@ -1,5 +1,6 @@
 #include "render/RenderCommand.h"
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -10,11 +11,13 @@
 #include <system_error>
 
 #include <QApplication>
+#include <QFile>
 
 #include "deep/DeepSurfaceEngine.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureName.h"
 #include "render/Render.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
@@ -166,6 +169,22 @@ PictureInfo InfoOf(const RenderRequest& request) {
     return {WriteScene(scene)};
 }
 
+// Whether the picture and the counts would go to one file, links and
+// hard links followed: the second would replace the first.
+bool SameTarget(const RenderRequest& request) {
+    namespace fs = std::filesystem;
+    const fs::path picture(
+        QFile::encodeName(PicturePath(QString::fromLocal8Bit(request.out.c_str()))).toStdString());
+    const fs::path counts(request.counts);
+    std::error_code error;
+    if (fs::exists(picture, error) && fs::exists(counts, error)) {
+        return fs::equivalent(picture, counts, error);
+    }
+    const fs::path a = fs::weakly_canonical(fs::absolute(picture, error), error);
+    const fs::path b = fs::weakly_canonical(fs::absolute(counts, error), error);
+    return !error && a == b;
+}
+
 }  // namespace
 
 bool WantsCommandLine(const std::vector<std::string>& arguments) {
@@ -173,6 +192,11 @@ bool WantsCommandLine(const std::vector<std::string>& arguments) {
 }
 
 int RunRender(RenderRequest request, std::ostream& errors) {
+    if (!request.out.empty() && !request.counts.empty() && SameTarget(request)) {
+        errors << "quarvel: --render and --counts name the same file (\"" << request.out
+               << "\" and \"" << request.counts << "\"): give each its own\n";
+        return kBadArgument;
+    }
     if (!request.from.empty()) {
         if (const std::optional<std::string> problem = TakeSavedScene(request)) {
             errors << "quarvel: " << *problem << '\n';

@@ -1,6 +1,6 @@
 #include "scene/Scene.h"
 
-#include <charconv>
+#include <algorithm>
 #include <vector>
 
 #include "runtime/core/Concat.h"
@@ -35,28 +35,14 @@ std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
-// A whole decimal number above 0, digits only.
-std::optional<int> PositiveWhole(std::string_view text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] == '-' || text[0] == '+' || result.ec != std::errc() ||
-        result.ptr != text.data() + text.size() || value <= 0) {
-        return std::nullopt;
+// Whether a word of the text is longer than a number may be.
+bool HoldsTooLongNumber(std::string_view text) {
+    if (text.size() <= kLongestNumberText) {
+        return false;
     }
-    return value;
-}
-
-std::optional<ClientSize> SizeFromText(std::string_view text) {
-    const std::size_t x = text.find('x');
-    if (x == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto width = PositiveWhole(text.substr(0, x));
-    const auto height = PositiveWhole(text.substr(x + 1));
-    if (!width || !height) {
-        return std::nullopt;
-    }
-    return ClientSize{*width, *height};
+    const std::vector<std::string_view> words = Words(text);
+    return std::any_of(words.begin(), words.end(),
+                       [](std::string_view word) { return word.size() > kLongestNumberText; });
 }
 
 std::optional<Integer> IntegerFromText(std::string_view text) {
@@ -69,6 +55,23 @@ std::optional<Integer> IntegerFromText(std::string_view text) {
 
 std::string SizeToText(ClientSize client) {
     return Concat({std::to_string(client.width), "x", std::to_string(client.height)});
+}
+
+// A text as one word of a POSIX shell: as it is when it holds only
+// characters no shell treats specially, else in single quotes.
+std::string ShellWord(std::string_view text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return std::string(text);
+    }
+    std::string word = "'";
+    for (const char c : text) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
 }
 
 std::string Quoted(std::string_view text) {
@@ -95,14 +98,15 @@ std::optional<Region> RegionFromText(std::string_view text) {
     }
 }
 
-std::string RenderCommandLine(const Scene& scene, std::string_view out) {
+std::string RenderCommandLine(const Scene& scene, std::string_view program, std::string_view out) {
+    const std::string start = Concat({ShellWord(program), " --render ", out});
     std::string line =
         scene.deep
-            ? Concat({"quarvel --render ", out, " --deep --centre ", scene.deep->centreRe, " ",
-                      scene.deep->centreIm, " --extent ", scene.deep->extent, " --iterations ",
+            ? Concat({start, " --deep --centre ", scene.deep->centreRe, " ", scene.deep->centreIm,
+                      " --extent ", scene.deep->extent, " --iterations ",
                       std::to_string(scene.deepIterations)})
-            : Concat({"quarvel --render ", out, " --region ", RegionToText(scene.region),
-                      " --steps ", std::to_string(scene.steps), " --iterations ",
+            : Concat({start, " --region ", RegionToText(scene.region), " --steps ",
+                      std::to_string(scene.steps), " --iterations ",
                       std::to_string(scene.iterations)});
     if (scene.client.width > 0 && scene.client.height > 0) {
         line += " --size " + SizeToText(scene.client);
@@ -139,16 +143,29 @@ SceneReading ReadScene(const SceneEntries& entries) {
     const auto missing = [](const char* key) {
         return SceneReading{std::nullopt, Concat({"it has no ", Quoted(key), " entry"})};
     };
-    const auto unreadable = [](const char* key, std::string_view value, const char* what) {
+    const auto unreadable = [](const char* key, std::string_view value, std::string_view what) {
+        // A long text shown by its start.
+        const std::string shown = value.size() > 40 ? Concat({value.substr(0, 40), "..."})
+                                                    : std::string(value);
         return SceneReading{std::nullopt,
-                            Concat({"its ", Quoted(key), " entry ", Quoted(value), " is not ", what})};
+                            Concat({"its ", Quoted(key), " entry ", Quoted(shown), " is not ", what})};
     };
 
+    // Before anything is converted: a number's cost grows with its length.
+    for (const char* key : {"Size", "Engine", "Centre", "Extent", "Region", "Steps", "Iterations"}) {
+        if (const auto value = text(key); value && HoldsTooLongNumber(*value)) {
+            return SceneReading{std::nullopt,
+                                Concat({"its ", Quoted(key), " entry holds a number of more than ",
+                                        std::to_string(kLongestNumberText), " characters"})};
+        }
+    }
     Scene scene;
     if (const auto size = text("Size")) {
-        const auto client = SizeFromText(*size);
+        const auto client = ClientSizeFromText(*size);
         if (!client) {
-            return unreadable("Size", *size, "a size such as 1280x1005");
+            return unreadable("Size", *size,
+                              Concat({"a size such as 1280x1005, each side from 1 to ",
+                                      std::to_string(kLargestSide)}));
         }
         scene.client = *client;
     }

@@ -6,17 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "plotting/ClientSize.h"
 #include "plotting/Region.h"
 #include "runtime/core/Single.h"
 
 namespace quarvel {
 
-// The size of a client area in pixels.
-struct ClientSize {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const ClientSize&, const ClientSize&) = default;
-};
+// The most characters a number of a bookmark's entries may have, checked
+// before it is converted: the digits of a centre at the deepest extent,
+// 1e-100000, with room for its sign, point and exponent.
+inline constexpr std::size_t kLongestNumberText = 100100;
 
 // Where the deep engine looks: the centre in decimal digits (as many as
 // its depth needs) and the view's width; its height follows the client.
@@ -47,13 +46,14 @@ struct Scene {
 std::string RegionToText(const Region& region);
 std::optional<Region> RegionFromText(std::string_view text);
 
-// The command line that renders the scene into `out` without a window:
-// "quarvel --render OUT --region XL XH YL YH --steps S --iterations N
+// The command line that renders the scene into `out` without a window,
+// started as `program` (written as one shell word, quoted where it needs):
+// "PROGRAM --render OUT --region XL XH YL YH --steps S --iterations N
 // --size WxH" (the size left out when unknown), the region's values
 // written to read back to the same Singles; for a deep scene
-// "quarvel --render OUT --deep --centre RE IM --extent E --iterations N
+// "PROGRAM --render OUT --deep --centre RE IM --extent E --iterations N
 // --size WxH", the texts as they are kept.
-std::string RenderCommandLine(const Scene& scene, std::string_view out);
+std::string RenderCommandLine(const Scene& scene, std::string_view program, std::string_view out);
 
 // The written form of a scene: named text entries, as a picture file keeps
 // them. "Region", "Steps" and "Iterations" always; "Size" ("WxH") when the
@@ -64,10 +64,12 @@ using SceneEntries = std::map<std::string, std::string>;
 SceneEntries WriteScene(const Scene& scene);
 
 // A scene read back from its entries, or the problem, naming the entry that
-// is missing or unreadable. Entries it does not know are left alone; without
-// "Size" the client size is 0 x 0 (for the caller to take from the picture).
-// Whether the deep engine draws a deep view is the engine's to say: its
-// readers read through deep::ReadDrawableScene (deep/DeepSurfaceEngine.h).
+// is missing, unreadable or holds a number longer than kLongestNumberText;
+// the size is read by ClientSizeFromText. Entries it does not know are left
+// alone; without "Size" the client size is 0 x 0 (for the caller to take
+// from the picture). Whether the deep engine draws a deep view is the
+// engine's to say: its readers read through deep::ReadDrawableScene
+// (deep/DeepSurfaceEngine.h).
 struct SceneReading {
     std::optional<Scene> scene;
     std::string problem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QString>
 
@@ -22,6 +23,9 @@ struct DisplaySettings {
     // Given the window and the folder offered, the saved picture chosen to
     // open, or nothing; empty: the system's file dialog.
     std::function<QString(QWidget*, const QString&)> askForOpenPath;
+    // What the copied command line starts the program by (main gives the
+    // running binary's path where "quarvel" would start another or none).
+    std::string program = "quarvel";
 };
 
 }  // namespace quarvel

@@ -331,7 +331,7 @@ void frmDisplay::ToggleDeep() {
 }
 
 QString frmDisplay::RenderCommand() const {
-    return QString::fromStdString(RenderCommandLine(controller_.CurrentScene(), "quarvel.png"));
+    return QString::fromStdString(RenderCommandLine(controller_.CurrentScene(), settings_.program, "quarvel.png"));
 }
 
 void frmDisplay::PlotEnded(const ViewController::PlotEnd& end) {

@@ -239,7 +239,7 @@ class Deep(Navigation):
                 raise Failure(f"the copied command has no {name}: {command}")
             start = argv.index(name) + 1
             options[name] = argv[start:start + count]
-        if argv[:3] != ["quarvel", "--render", "quarvel.png"] or "--deep" not in argv:
+        if argv[:3] != [self.copied_program(), "--render", "quarvel.png"] or "--deep" not in argv:
             raise Failure(f"the copied command is not a deep render: {command}")
         if options["--size"] != [f"{client[2]}x{client[3]}"]:
             raise Failure(f"the copied size is {options['--size']}, the client area"

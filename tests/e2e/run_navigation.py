@@ -17,6 +17,7 @@ manager's ping is answered within PING_LIMIT all along.
 
 import os
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -53,6 +54,13 @@ class Navigation(Session):
     TIMES = "navigation-times.txt"
     PING_LIMIT = PING_LIMIT
 
+    def copied_program(self):
+        """The program a copied command line must start: "quarvel" where
+        that name on the PATH is the binary under test, else its own path."""
+        found = shutil.which("quarvel")
+        if found and os.path.samefile(found, self.args.binary):
+            return "quarvel"
+        return os.path.realpath(self.args.binary)
     def __init__(self, args):
         super().__init__(args)
         self.pings = []
@@ -231,8 +239,9 @@ class Navigation(Session):
         command = wait_until("the render command on the clipboard", self.clipboard, 5)
         self.note(f"ok: Ctrl+Shift+C copies {command}")
         argv = shlex.split(command)
-        if argv[:2] != ["quarvel", "--render"] or "--size" not in argv:
-            raise Failure(f"the copied command is not a render with a size: {command}")
+        if argv[:2] != [self.copied_program(), "--render"] or "--size" not in argv:
+            raise Failure(f"the copied command is not a render with a size by"
+                          f" {self.copied_program()}: {command}")
         size = argv[argv.index("--size") + 1]
         if size != f"{client[2]}x{client[3]}":
             raise Failure(f"the copied size is {size}, the client area {client[2]}x{client[3]}")
@@ -273,7 +282,8 @@ class Navigation(Session):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.display.env,
                                 capture_output=True, timeout=deadline(10))
         text = result.stdout.decode(errors="replace").strip()
-        return text if result.returncode == 0 and text.startswith("quarvel ") else None
+        started = shlex.quote(self.copied_program()) + " "
+        return text if result.returncode == 0 and text.startswith(started) else None
 
 
 if __name__ == "__main__":

@@ -18,7 +18,14 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not '$version'"
 [[ $(field Section) == graphics ]] || fail "Section is '$(field Section)'"
 [[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer '$(field Maintainer)' has no address"
-[[ -n $(field Description) ]] || fail "no Description"
+# The project's own address, not a placeholder of the reserved domains.
+[[ $(field Maintainer) == 'Quarvel developers <quarvel@quarvel.org>' ]] ||
+    fail "Maintainer is '$(field Maintainer)', not the project's own address"
+# What the program does, told: deep zoom, the wheel and moving about.
+description=$(field Description | tr -s '[:space:]' ' ' | tr '[:upper:]' '[:lower:]')
+for word in "deep-zoom engine" "mouse wheel" pan "back and forward"; do
+    [[ $description == *"$word"* ]] || fail "the Description does not mention '$word': $description"
+done
 depends=$(field Depends)
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
     [[ ,$depends, == *[\ ,]$library[\ ,]* ]] || fail "Depends lacks $library: $depends"
@@ -32,4 +39,7 @@ outside=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -vE '^\./(usr/.*)?$' ||
 
 dpkg -x "$deb" "$work/root"
 check_installed "$work/root/usr" "$version" "$built" "$work/pictures"
+# One maintainer: the package's field is the copyright file's contact.
+[[ $(copyright_contact "$work/root/usr/share/doc/quarvel/copyright") == "$(field Maintainer)" ]] ||
+    fail "the copyright file's contact is not the Maintainer '$(field Maintainer)'"
 echo "package: $deb, $(stat -c %s "$deb") bytes; Depends: $depends"

@@ -24,6 +24,55 @@ start_check() {
 # Runs the program with no display server to be found, nor a runtime folder.
 no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$@"; }
 
+# The Upstream-Contact of a copyright file.
+copyright_contact() { sed -n 's/^Upstream-Contact: //p' "$1"; }
+
+# check_copyright FILE: the format of
+# https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/ as far
+# as a reader of it relies on: paragraphs of "Field: value" lines and
+# continuation lines, the header first.
+check_copyright() {
+    local file=$1 report
+    report=$(python3 - "$file" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+paragraphs = [p for p in re.split(r"\n\s*\n", text.strip("\n")) if p.strip()]
+parsed = []
+for p in paragraphs:
+    fields, last = {}, None
+    for line in p.split("\n"):
+        if line[:1] in (" ", "\t") and last:
+            fields[last] += "\n" + line.strip()
+        elif re.match(r"^[A-Za-z][A-Za-z0-9-]*:", line):
+            last, value = line.split(":", 1)
+            if last in fields:
+                sys.exit(f"the field {last} twice in a paragraph")
+            fields[last] = value.strip()
+        else:
+            sys.exit(f"not a field or a continuation: {line!r}")
+    parsed.append(fields)
+header = parsed[0]
+if header.get("Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+    sys.exit(f"the first paragraph's Format is {header.get('Format')!r}")
+for field in ("Upstream-Name", "Upstream-Contact"):
+    if not header.get(field):
+        sys.exit(f"the header has no {field}")
+files = [p for p in parsed[1:] if "Files" in p]
+texts = {p["License"].split("\n")[0]: p["License"] for p in parsed[1:] if "Files" not in p}
+if not files or files[0]["Files"] != "*":
+    sys.exit("no Files: * paragraph first")
+for p in files:
+    if not p.get("Copyright") or not p.get("License"):
+        sys.exit(f"the Files paragraph {p['Files']!r} lacks Copyright or License")
+    name = p["License"].split("\n")[0]
+    if "\n" not in p["License"] and "\n" not in texts.get(name, ""):
+        sys.exit(f"the licence {name!r} has no text")
+if "GPL-3+" not in texts or "either version 3 of the License, or" not in texts["GPL-3+"]:
+    sys.exit("the licence is not GPL-3+ (GPL-3.0-or-later)")
+PY
+) || fail "$file is not a copyright file of Debian's format: $report"
+}
+
 # check_installed PREFIX VERSION BUILT_BINARY SCRATCH
 #   PREFIX        the installed tree's prefix (holds bin/ and share/)
 #   VERSION       the version the build was configured with
@@ -92,6 +141,13 @@ check_installed() {
         grep -qE -- "(^|[^-a-z])$option([^-a-z]|\$)" <<<"$options" ||
             fail "the OPTIONS of $page do not describe $option, which --help lists"
     done
+
+    # The licence, in Debian's machine-readable copyright format: the
+    # header paragraph, every Files paragraph with its copyright and a
+    # licence whose text stands in a paragraph of its own.
+    local copyright=$prefix/share/doc/quarvel/copyright
+    [[ -f $copyright ]] || fail "no copyright file $copyright"
+    check_copyright "$copyright"
 
     # The installed program renders, with no display and nothing said on
     # stderr, the same picture as the program in the build tree.

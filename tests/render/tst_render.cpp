@@ -186,6 +186,46 @@ mode_t NodeKind(const QString& path) {
 
 const QStringList kSmall{"--size", "40x30", "--steps", "20"};
 
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The PNG checksum, bit by bit (ISO 3309, reflected polynomial 0xedb88320).
+quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1u) ? 0xedb88320u : 0u);
+        }
+    }
+    return ~crc;
+}
+
+QByteArray Big32(quint32 value) {
+    const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                          static_cast<char>(value >> 8), static_cast<char>(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+    return Big32(static_cast<quint32>(data.size())) + type + data + Big32(Crc32(type + data));
+}
+
+// A well-formed PNG whose header declares the size: 8-bit RGB, then an
+// empty pixel chunk and the end.
+QByteArray PngOfHeader(quint32 width, quint32 height) {
+    const QByteArray header = Big32(width) + Big32(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", {}) +
+           Chunk("IEND", {});
+}
+
 }  // namespace
 
 class RenderTest : public QObject {
@@ -219,7 +259,52 @@ class RenderTest : public QObject {
     void noDisplayIsOneLine_data();
     void noDisplayIsOneLine();
     void otherArgumentsStartTheWindow();
+    void copiedCommandsNameTheProgram_data();
+    void copiedCommandsNameTheProgram();
 };
+
+void RenderTest::copiedCommandsNameTheProgram_data() {
+    // In a scratch folder: OWN the running program's file, SAME a link to
+    // it, OTHER another file; each folder in PATH may hold a "quarvel".
+    QTest::addColumn<QStringList>("path");  // folders of PATH, by what their quarvel is
+    QTest::addColumn<QString>("word");      // "quarvel" or "OWN"
+    QTest::newRow("quarvel on the PATH is this program") << QStringList{"none", "same"}
+                                                         << "quarvel";
+    QTest::newRow("no quarvel on the PATH") << QStringList{"none"} << "OWN";
+    QTest::newRow("an empty PATH") << QStringList{} << "OWN";
+    QTest::newRow("another quarvel first") << QStringList{"other", "same"} << "OWN";
+    QTest::newRow("this one before another") << QStringList{"same", "other"} << "quarvel";
+    QTest::newRow("not executable, then this one") << QStringList{"plain", "same"} << "quarvel";
+}
+
+void RenderTest::copiedCommandsNameTheProgram() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, word);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString own = scratch.filePath("own/quarvel");
+    QVERIFY(QDir(scratch.path()).mkpath("own"));
+    QVERIFY(WriteBytes(own, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList folders;
+    for (int i = 0; i < path.size(); ++i) {
+        const QString folder = scratch.filePath(QString::number(i));
+        QVERIFY(QDir(scratch.path()).mkdir(QString::number(i)));
+        const QString name = folder + "/quarvel";
+        if (path[i] == "same") {
+            QVERIFY(QFile::link(own, name));
+        } else if (path[i] == "other" || path[i] == "plain") {
+            QVERIFY(WriteBytes(name, "#!/bin/sh\n"));
+            if (path[i] == "other") {
+                QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ExeOwner));
+            }
+        }
+        folders << folder;
+    }
+    const std::string program =
+        ProgramForCommands(own.toStdString(), folders.join(':').toStdString());
+    QCOMPARE(QString::fromStdString(program), word == "OWN" ? own : word);
+}
 
 void RenderTest::goldenPictures_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -433,19 +518,32 @@ void RenderTest::commandLineStatus_data() {
     QTest::newRow("--steps twice") << good + QStringList{"--steps", "30"} << 2 << "--steps";
     QTest::newRow("unknown argument") << good + QStringList{"--colour"} << 2 << "'--colour'";
     QTest::newRow("stray value") << good + QStringList{"12"} << 2 << "'12'";
+    // A text the field's conversion refuses is the command line's fault,
+    // named with its option, before anything is drawn.
     QTest::newRow("Steps not a number")
-        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "ten"} << 3
-        << "Run-time error '13':\n\nType mismatch\n\nField \"Steps\": \"ten\"";
+        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "ten"} << 2
+        << "--steps needs a whole number from -32768 to 32767, not 'ten'";
+    QTest::newRow("Steps beyond Integer")
+        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "40000"} << 2
+        << "--steps needs a whole number from -32768 to 32767, not '40000'";
+    QTest::newRow("region not numbers")
+        << good + QStringList{"--region", "a", "b", "c", "d"} << 2
+        << "--region needs four numbers (at most 3.4028235e38 in magnitude, a point as the "
+           "decimal separator), not 'a' as X Low";
     QTest::newRow("X Low with a decimal comma")
-        << good + QStringList{"--region", "-1,5", "1", "-1", "1"} << 3
-        << "Field \"X Low\": \"-1,5\"";
+        << good + QStringList{"--region", "-1,5", "1", "-1", "1"} << 2 << "not '-1,5' as X Low";
+    QTest::newRow("Y High beyond Single")
+        << good + QStringList{"--region=-1,1,-1,1e39"} << 2 << "not '1e39' as Y High";
+    QTest::newRow("size with a capital X")
+        << QStringList{"--render", "OUT", "--size", "40X30", "--steps", "20"} << 0 << "";
     QTest::newRow("Steps zero") << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "0"}
                                 << 3 << "Run-time error '11':\n\nDivision by zero";
     QTest::newRow("region too large, named as typed")
         << good + QStringList{"--region", "-3e38", "3e38", "-1", "1"} << 3
         << "Fields \"X Low\": \"-3e38\" and \"X High\": \"3e38\"";
     QTest::newRow("Iterations beyond Integer")
-        << good + QStringList{"--iterations", "40000"} << 3 << "Run-time error '6':";
+        << good + QStringList{"--iterations", "40000"} << 2
+        << "--iterations needs a whole number from -32768 to 32767, not '40000'";
     QTest::newRow("--opt=value for every option")
         << QStringList{"--render=OUT", "--size=40x30", "--steps=20", "--iterations=50",
                        "--region=-2,1,-1.125,1.125"}
@@ -492,7 +590,7 @@ void RenderTest::commandLineStatus_data() {
                               "1.5e19", "-1.5e19", "1.5e19"}
         << 2 << "--counts: only a plot with an iteration limit of at least 1";
     QTest::newRow("counts into a folder, before the plot")
-        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "ten", "--counts",
+        << QStringList{"--render", "OUT", "--size", "40x30", "--steps", "0", "--counts",
                        "FOLDER"}
         << 1
         << "it is a folder, not a regular file";
@@ -534,6 +632,39 @@ void RenderTest::commandLineStatus_data() {
         << "--iterations cannot be combined with --from";
     QTest::newRow("--from with --counts") << from + QStringList{"SAVED", "--counts", "COUNTS"}
                                           << 0 << "";
+    // PICTURE stands for OUT's own path; LINKED for a symbolic link to SAVED,
+    // HARDLINKED for a second name of it.
+    QTest::newRow("counts into the picture's file")
+        << good + QStringList{"--counts", "PICTURE"} << 2
+        << "--render and --counts name the same file";
+    QTest::newRow("counts into the picture's file, without its extension")
+        << QStringList{"--render", "PICTURE_NO_EXTENSION", "--counts", "PICTURE", "--size",
+                       "40x30"}
+        << 2 << "--render and --counts name the same file";
+    QTest::newRow("counts through a link to the picture")
+        << QStringList{"--render", "SAVED", "--counts", "LINKED", "--size", "40x30"} << 2
+        << "--render and --counts name the same file";
+    QTest::newRow("counts into another name of the picture")
+        << QStringList{"--render", "HARDLINKED", "--counts", "SAVED", "--size", "40x30"} << 2
+        << "--render and --counts name the same file";
+    QTest::newRow("--from a PNG declaring 2^31-1 x 2^31-1 pixels")
+        << from + QStringList{"HUGE"} << 2
+        << "cannot be opened: it is too large (2147483647 x 2147483647 pixels, more than 16384 on "
+           "a side)";
+    QTest::newRow("--from a PNG with a bad checksum")
+        << from + QStringList{"BADCRC"} << 2
+        << "cannot be opened: it is a corrupt PNG file (the checksum of its \"tEXt\" chunk does "
+           "not match)";
+    QTest::newRow("--from a PNG cut short")
+        << from + QStringList{"CUT"} << 2
+        << "cannot be opened: it is a corrupt PNG file (its \"tEXt\" chunk is cut short)";
+    QTest::newRow("--from a JPEG named .png")
+        << from + QStringList{"JPEG"} << 2
+        << "cannot be opened: it is not a PNG file but a JPEG picture";
+    QTest::newRow("--from a Size beyond 16384")
+        << from + QStringList{"OVERSIZED"} << 2
+        << "its \"Size\" entry \"16385x30\" is not a size such as 1280x1005, each side from 1 to "
+           "16384";
     QTest::newRow("--from a picture without entries")
         << from + QStringList{"BARE"} << 2 << "holds no view to render: it has no \"Region\" entry";
     QTest::newRow("--from a file that is not there")
@@ -578,13 +709,42 @@ void RenderTest::commandLineStatus() {
         unsized.setText(key, rendered.text(key));
     }
     QVERIFY(unsized.save(savedFolder.filePath("unsized.png")));
-    for (const QString name : {"saved", "unsized", "bare", "missing"}) {
+    // Made apart from the program's reader: a header of 2^31-1 x 2^31-1
+    // pixels, a flipped byte in the first text entry (its checksum left),
+    // the file cut inside that entry, a JPEG under a PNG name.
+    const QByteArray savedBytes = FileBytes(saved);
+    const qsizetype text = savedBytes.indexOf("tEXt");
+    QVERIFY(text > 0);
+    QByteArray flipped = savedBytes;
+    flipped[text + 6] = static_cast<char>(flipped[text + 6] ^ 1);
+    QVERIFY(WriteBytes(savedFolder.filePath("badcrc.png"), flipped));
+    QVERIFY(WriteBytes(savedFolder.filePath("cut.png"), savedBytes.left(text + 8)));
+    QVERIFY(WriteBytes(savedFolder.filePath("huge.png"), PngOfHeader(0x7fffffff, 0x7fffffff)));
+    QVERIFY(bare.save(savedFolder.filePath("jpeg.png"), "JPEG"));
+    QImage oversized = rendered;
+    oversized.setText("Size", "16385x30");
+    QVERIFY(oversized.save(savedFolder.filePath("oversized.png")));
+    QVERIFY(QFile::link(saved, savedFolder.filePath("linked.npy")));
+    QVERIFY(link(QFile::encodeName(saved).constData(),
+                 QFile::encodeName(savedFolder.filePath("hardlinked.png")).constData()) == 0);
+    arguments.replaceInStrings(QRegularExpression("^LINKED$"), savedFolder.filePath("linked.npy"));
+    arguments.replaceInStrings(QRegularExpression("^HARDLINKED$"),
+                               savedFolder.filePath("hardlinked.png"));
+    arguments.replaceInStrings(QRegularExpression("^PICTURE_NO_EXTENSION$"),
+                               folder.filePath("picture"));
+    arguments.replaceInStrings(QRegularExpression("^PICTURE$"), out);
+    for (const QString name :
+         {"saved", "unsized", "bare", "missing", "badcrc", "cut", "huge", "jpeg", "oversized"}) {
         arguments.replaceInStrings(QRegularExpression("(^|^--from=)" + name.toUpper() + "$"),
                                    "\\1" + savedFolder.filePath(name + ".png"));
     }
     const Finished run = RunQuarvel(arguments);
     QVERIFY2(run.status == status, qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // Only the program's own words: no library's warnings.
+    QVERIFY2(!run.err.contains("libpng"), qPrintable(run.err));
+    // A refusal leaves the saved picture as it was.
+    QCOMPARE(FileBytes(saved), savedBytes);
     if (status == 2) {
         QVERIFY2(run.err.startsWith("quarvel: "), qPrintable(run.err));
     }
@@ -710,6 +870,13 @@ void RenderTest::specialTargetsAreRefused_data() {
     QTest::newRow("symbolic link to nothing")
         << "dangling link" << "link.png" << "it is a symbolic link to nothing";
     QTest::newRow("device") << "device" << "null" << "it is a character device";
+    // A rename would part the other name from the new file: refused, not
+    // written in place (where a failure would leave it half written).
+    QTest::newRow("file with a second name")
+        << "hard link" << "linked.png"
+        << "it has 2 names (hard links), which replacing it would part, so it is left as it is";
+    QTest::newRow("symbolic link to a file with a second name")
+        << "link to hard link" << "link.png" << "it has 2 names (hard links)";
 }
 
 // Refused before anything is written: exit 1, the path and what it is
@@ -738,6 +905,14 @@ void RenderTest::specialTargetsAreRefused() {
             QSKIP("making a device node needs root; this row did not run");
         }
         QVERIFY(mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+    } else if (node == "hard link" || node == "link to hard link") {
+        const QByteArray other = QFile::encodeName(folder.filePath("other.png"));
+        const QByteArray linked = QFile::encodeName(folder.filePath("linked.png"));
+        QVERIFY(WriteBytes(folder.filePath("other.png"), "kept"));
+        QVERIFY(link(other.constData(), linked.constData()) == 0);
+        if (node == "link to hard link") {
+            QVERIFY(symlink("linked.png", name.constData()) == 0);
+        }
     }
     const QStringList before = EntriesOf(folder.path());
     const mode_t kind = NodeKind(path);
@@ -750,6 +925,12 @@ void RenderTest::specialTargetsAreRefused() {
     if (node == "folder") {
         QVERIFY(EntriesOf(path).isEmpty());
     }
+    if (node.contains("hard link")) {
+        QCOMPARE(FileBytes(folder.filePath("other.png")), QByteArray("kept"));
+        struct stat st {};
+        QVERIFY(stat(QFile::encodeName(folder.filePath("other.png")).constData(), &st) == 0);
+        QCOMPARE(st.st_nlink, nlink_t{2});
+    }
 }
 
 void RenderTest::writeFailuresNameTheirCause_data() {
@@ -757,16 +938,23 @@ void RenderTest::writeFailuresNameTheirCause_data() {
     // make; a folder it may not write to as a user without rights.
     QTest::addColumn<QString>("stage");  // shell commands before the program, in FOLDER
     QTest::addColumn<QString>("cause");
+    QTest::addColumn<QByteArray>("kept");  // picture.png's bytes before and after, if made
     QTest::newRow("no space")
-        << "mount -t tmpfs -o size=4k quarvel FOLDER" << "no space is left on the device";
+        << "mount -t tmpfs -o size=4k quarvel FOLDER" << "no space is left on the device"
+        << QByteArray();
     QTest::newRow("read-only file system")
-        << "mount -t tmpfs -o ro quarvel FOLDER" << "the file system is read-only";
-    QTest::newRow("permission") << "chmod 555 FOLDER" << "permission denied";
+        << "mount -t tmpfs -o ro quarvel FOLDER" << "the file system is read-only" << QByteArray();
+    QTest::newRow("permission") << "chmod 555 FOLDER" << "permission denied" << QByteArray();
+    // In a folder the user may write: the file made read-only is meant to stay.
+    QTest::newRow("read-only file")
+        << "printf kept > FOLDER/picture.png && chmod 444 FOLDER/picture.png && chmod 777 FOLDER"
+        << "it is read-only to you, so it is left as it is" << QByteArray("kept");
 }
 
 void RenderTest::writeFailuresNameTheirCause() {
     QFETCH(QString, stage);
     QFETCH(QString, cause);
+    QFETCH(QByteArray, kept);
     QTemporaryDir outer;
     QVERIFY(outer.isValid());
     const QString folder = outer.filePath("out");
@@ -780,12 +968,28 @@ void RenderTest::writeFailuresNameTheirCause() {
         // The program runs inside the new namespace, its mount gone with it.
         prefix = "exec unshare -m /bin/sh -c \"" + stage + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\" \"$0\" \"$@\"";
     } else if (IsRoot()) {
-        // Root may write anywhere: the program runs as nobody.
+        // Root may write anywhere: the program runs as nobody, who may not
+        // enter the checkout (a clone under /root): what it reads, the
+        // program and the sanitizer's suppressions, is copied beside FOLDER.
         if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
             QSKIP("running as another user needs setpriv; this row did not run");
         }
-        prefix = stage + " && chmod 755 '" + outer.path() +
-                 "' && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"";
+        const QString program = outer.filePath("quarvel");
+        QVERIFY(QFile::copy(QStringLiteral(QUARVEL_BINARY), program));
+        QString environment;
+        QString tsan = qEnvironmentVariable("TSAN_OPTIONS");
+        const QRegularExpressionMatch suppressions =
+            QRegularExpression("suppressions=([^ :]+)").match(tsan);
+        if (suppressions.hasMatch()) {
+            const QString copy = outer.filePath("tsan.supp");
+            QVERIFY(QFile::copy(suppressions.captured(1), copy));
+            tsan.replace(suppressions.capturedStart(1), suppressions.capturedLength(1), copy);
+            environment = "TSAN_OPTIONS='" + tsan + "' ";
+        }
+        prefix = stage + " && chmod -R a+rX '" + outer.path() + "' && cd '" + outer.path() +
+                 "' && " + environment +
+                 "exec setpriv --reuid=65534 --regid=65534 --clear-groups '" + program +
+                 "' \"$@\"";
     } else {
         prefix = stage;
     }
@@ -793,7 +997,12 @@ void RenderTest::writeFailuresNameTheirCause() {
         prefix, QStringList{"--render", folder + "/picture.png", "--size", "400x300", "--steps", "300"});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains("\"" + folder + "/picture.png\": " + cause), qPrintable(run.err));
-    QVERIFY(EntriesOf(folder).isEmpty());
+    if (kept.isNull()) {
+        QVERIFY(EntriesOf(folder).isEmpty());
+    } else {
+        QCOMPARE(EntriesOf(folder), QStringList{"picture.png"});
+        QCOMPARE(FileBytes(folder + "/picture.png"), kept);
+    }
 }
 
 void RenderTest::lowMemory_data() {

@@ -46,6 +46,9 @@ class TestScene : public QObject {
     void deepWrittenAndRead();
     void deepRead_data();
     void deepRead();
+    void longNumbersAreBounded();
+    void programNameIsOneShellWord_data();
+    void programNameIsOneShellWord();
 };
 
 void TestScene::written_data() {
@@ -97,7 +100,8 @@ void TestScene::readsBackBitForBit() {
         scene.region = region;
         scene.steps = static_cast<Integer>(i % 2 ? -32768 : 32767);
         scene.iterations = static_cast<Integer>(i - 10000);
-        scene.client = {1 + i, 2 + i % 7};
+        // Every side the size rule allows (1 to 16384) comes round.
+        scene.client = {1 + (i * 7919) % 16384, 2 + i % 7};
         const SceneReading back = ReadScene(WriteScene(scene));
         QVERIFY2(back.scene, back.problem.c_str());
         QVERIFY2(SameBits(back.scene->region, region), RegionToText(region).c_str());
@@ -139,15 +143,20 @@ void TestScene::read_data() {
     QTest::newRow("iterations not a number")
         << "Iterations" << "many"
         << "its \"Iterations\" entry \"many\" is not a whole number from -32768 to 32767";
+    // The rule of --size: an x or X between two sides of 1 to 16384.
+    const QString sizeRule = " is not a size such as 1280x1005, each side from 1 to 16384";
+    QTest::newRow("a size with a capital X") << "Size" << "1280X1005" << none;
     QTest::newRow("a size without x") << "Size" << "1280"
-                                      << "its \"Size\" entry \"1280\" is not a size such as "
-                                         "1280x1005";
+                                      << "its \"Size\" entry \"1280\"" + sizeRule;
     QTest::newRow("a size of no width") << "Size" << "0x1005"
-                                        << "its \"Size\" entry \"0x1005\" is not a size such as "
-                                           "1280x1005";
+                                        << "its \"Size\" entry \"0x1005\"" + sizeRule;
     QTest::newRow("a size with a sign") << "Size" << "+1280x1005"
-                                        << "its \"Size\" entry \"+1280x1005\" is not a size such "
-                                           "as 1280x1005";
+                                        << "its \"Size\" entry \"+1280x1005\"" + sizeRule;
+    QTest::newRow("a size wider than 16384") << "Size" << "16385x1005"
+                                             << "its \"Size\" entry \"16385x1005\"" + sizeRule;
+    QTest::newRow("a size of 2^31 rows") << "Size" << "1280x2147483648"
+                                         << "its \"Size\" entry \"1280x2147483648\"" + sizeRule;
+    QTest::newRow("a size of the largest sides") << "Size" << "16384x16384" << none;
 }
 
 void TestScene::read() {
@@ -168,8 +177,11 @@ void TestScene::read() {
         QVERIFY(SameBits(reading.scene->region, {-1.5f, 1.5f, -1.5f, 1.5f}));
         QCOMPARE(reading.scene->steps, Integer{500});
         QCOMPARE(reading.scene->iterations, Integer{100});
-        const ClientSize expected = key == QStringLiteral("Size") ? ClientSize{0, 0}
-                                                                  : ClientSize{1280, 1005};
+        const ClientSize expected = key != QStringLiteral("Size") ? ClientSize{1280, 1005}
+                                    : value == QStringLiteral("-")
+                                        ? ClientSize{0, 0}
+                                        : ClientSize{value.section(QRegularExpression("[xX]"), 0, 0).toInt(),
+                                                     value.section(QRegularExpression("[xX]"), 1, 1).toInt()};
         QVERIFY(reading.scene->client == expected);
     }
 }
@@ -205,7 +217,7 @@ void TestScene::deepWrittenAndRead() {
     const SceneReading back = ReadScene(DeepEntries());
     QVERIFY2(back.scene, back.problem.c_str());
     QVERIFY(*back.scene == scene);
-    QCOMPARE(QString::fromStdString(RenderCommandLine(scene, "out.png")),
+    QCOMPARE(QString::fromStdString(RenderCommandLine(scene, "quarvel", "out.png")),
              QString::fromStdString("quarvel --render out.png --deep --centre " +
                                     kDeepPlace.centreRe + " " + kDeepPlace.centreIm +
                                     " --extent 1e-300 --iterations 2147483647 --size 1280x1005"));
@@ -275,6 +287,63 @@ void TestScene::deepRead() {
         QCOMPARE(reading.scene->deep, (std::optional<DeepPlace>{{"0", "1", "1e-300"}}));
         QCOMPARE(reading.scene->deepIterations, 2147483647);
     }
+}
+
+// A number of a bookmark is converted only when it is no longer than a
+// centre at the deepest extent needs: 100,100 characters are read and kept
+// whole, one more is refused naming the entry, before anything converts.
+void TestScene::longNumbersAreBounded() {
+    const auto number = [](std::size_t characters) {
+        return "0." + std::string(characters - 2, '7');
+    };
+    SceneEntries entries = DeepEntries();
+    entries["Centre"] = number(100100) + " " + number(100100);
+    const SceneReading longest = ReadScene(entries);
+    QVERIFY2(longest.scene, longest.problem.c_str());
+    QCOMPARE(longest.scene->deep->centreRe.size(), std::size_t{100100});
+    QVERIFY(longest.scene->deep->centreIm == number(100100));
+
+    entries["Centre"] = number(100100) + " " + number(100101);
+    QCOMPARE(QString::fromStdString(ReadScene(entries).problem),
+             QString("its \"Centre\" entry holds a number of more than 100100 characters"));
+    entries = DeepEntries();
+    entries["Extent"] = "1" + std::string(100100, '0') + "e-100200";
+    QCOMPARE(QString::fromStdString(ReadScene(entries).problem),
+             QString("its \"Extent\" entry holds a number of more than 100100 characters"));
+    entries = DefaultEntries();
+    entries["Region"] = "-1.5 1.5 -1.5 " + number(100101);
+    QCOMPARE(QString::fromStdString(ReadScene(entries).problem),
+             QString("its \"Region\" entry holds a number of more than 100100 characters"));
+    // A long text that is no number is shown by its start.
+    entries = DefaultEntries();
+    entries["Steps"] = std::string(1000, 'z');
+    QCOMPARE(QString::fromStdString(ReadScene(entries).problem),
+             "its \"Steps\" entry \"" + QString(40, 'z') +
+                 "...\" is not a whole number from -32768 to 32767");
+}
+
+// The program's name is one shell word in the copied command line.
+void TestScene::programNameIsOneShellWord_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("on the PATH") << "quarvel" << "quarvel";
+    QTest::newRow("a plain path") << "/home/ann/quarvel/build-run/app/quarvel"
+                                  << "/home/ann/quarvel/build-run/app/quarvel";
+    QTest::newRow("a blank in the path") << "/home/ann/my builds/quarvel"
+                                         << "'/home/ann/my builds/quarvel'";
+    QTest::newRow("a quote and a dollar") << "/tmp/it's $HOME/quarvel"
+                                          << "'/tmp/it'\\''s $HOME/quarvel'";
+}
+
+void TestScene::programNameIsOneShellWord() {
+    QFETCH(QString, program);
+    QFETCH(QString, word);
+    Scene scene;
+    scene.region = {-1.5f, 1.5f, -1.5f, 1.5f};
+    scene.steps = 500;
+    scene.iterations = 100;
+    QCOMPARE(QString::fromStdString(RenderCommandLine(scene, program.toStdString(), "out.png")),
+             word + " --render out.png --region -1.5 1.5 -1.5 1.5 --steps 500 --iterations 100");
 }
 
 QTEST_APPLESS_MAIN(TestScene)

@@ -310,7 +310,7 @@ class Session {
             Fail("the bookmark does not read back: " + read.problem);
             return;
         }
-        std::vector<std::string> arguments = Words(RenderCommandLine(scene, "out.png"));
+        std::vector<std::string> arguments = Words(RenderCommandLine(scene, "quarvel", "out.png"));
         arguments.erase(arguments.begin());  // the program's name
         const CommandLine line = ParseCommandLine(arguments);
         const RenderRequest& r = line.request;
