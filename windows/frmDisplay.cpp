@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include "navigation/DenseSteps.h"
 #include "navigation/ViewSteps.h"
 #include "navigation/ZoomRegion.h"
 #include "picture/PictureEntries.h"
@@ -353,6 +354,7 @@ void frmDisplay::PlotStarted() {
         first_ = FirstPicture::Kept;
     }
     deepNote_.clear();
+    denseNote_.clear();
     ShowStatus();
     InputGate::Instance().Hold([this] { StopPlot(); });
     if (!tick_.isActive()) {
@@ -385,6 +387,8 @@ QString frmDisplay::StatusText() const {
     }
     if (!deepNote_.empty()) {
         text += "   " + deepNote_;
+    } else if (!denseNote_.empty()) {
+        text += "   " + denseNote_;
     } else if (controller_.AtResolution()) {
         text += "   The default engine's resolution is reached: Ctrl+D zooms on in deep";
     }
@@ -506,10 +510,15 @@ void frmDisplay::OpenPicture(const QString& path) {
 }
 
 void frmDisplay::PlotDense() {
-    // Steps + 1 points per axis over a region no wider or higher than the
-    // client area: a step of at most one pixel, so no pixel is left out.
-    const Integer steps = static_cast<Integer>(std::min(std::max(width(), height()), 32767));
-    frmQuarvel::Instance().txtSteps->setText(QString::number(steps));
+    denseNote_.clear();
+    const std::optional<Integer> steps =
+        DenseSteps(controller_.CurrentRegion(), {width(), height()});
+    if (!steps) {
+        denseNote_ = "No Steps up to 32767 puts a point on every pixel of this view";
+        ShowStatus();
+        return;
+    }
+    frmQuarvel::Instance().txtSteps->setText(QString::number(*steps));
     controller_.GoTo(controller_.CurrentRegion());
 }
 

@@ -102,9 +102,11 @@ class frmDisplay : public SurfaceForm {
     // texts stay). A file without the scene gives a message naming it.
     // Before the window's first activation it waits for it.
     void OpenPicture(const QString& path);
-    // Sets the Steps text to the client area's larger side, so the grid
-    // has a point on every pixel, and plots the region again as one
-    // navigation step (Ctrl+0).
+    // Sets the Steps text to the least, from the client area's larger side
+    // up, whose grid puts a point on every pixel the region covers
+    // (DenseSteps), and plots the region again as one navigation step
+    // (Ctrl+0); where no Steps can, the status line says so and nothing
+    // changes.
     void PlotDense();
     // Asks for a saved picture and opens it (Ctrl+O).
     void OpenPictureAs();
@@ -203,6 +205,8 @@ class frmDisplay : public SurfaceForm {
     bool refit_ = false;       // made again once the running plot has ended
     // Why the last Ctrl+D changed nothing (cleared by the next).
     std::string deepNote_;
+    // Why the last Ctrl+0 changed nothing (cleared by the next, or a plot).
+    std::string denseNote_;
 };
 
 }  // namespace quarvel

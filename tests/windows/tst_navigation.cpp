@@ -65,6 +65,7 @@ enum class Opening { CtrlO, DropOnDisplay, DropOnParameters };
 }  // namespace
 
 Q_DECLARE_METATYPE(Opening)
+Q_DECLARE_METATYPE(quarvel::testing::Texts)
 
 class NavigationTest : public QObject {
     Q_OBJECT
@@ -83,6 +84,7 @@ class NavigationTest : public QObject {
     void bookmarkOpensTheSavedView_data();
     void bookmarkOpensTheSavedView();
     void pictureWithoutTheSceneNamesTheFile();
+    void ctrlZeroPlotsAPointOnEveryPixel_data();
     void ctrlZeroPlotsAPointOnEveryPixel();
     void panDrag_data();
     void panDrag();
@@ -310,34 +312,65 @@ void NavigationTest::pictureWithoutTheSceneNamesTheFile() {
     QCOMPARE(Parameters().txtSteps->text(), QString("120"));
 }
 
-// On the 1280 x 1024 screen the client is 1280 wide, higher than it is
-// wide never: Steps 1280. The default region's view (-2, 1.5)-(2, -1.5)
-// puts it over pixels 160 to 1120 across and the whole height: with 1281
-// points per axis over 960 pixels every one of them is painted.
+void NavigationTest::ctrlZeroPlotsAPointOnEveryPixel_data() {
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("lastColumn");
+    // Whether 1280 steps, one per pixel of the client's width, leave a
+    // column without a point.
+    QTest::addColumn<bool>("gapsAtTheWidth");
+    // On the 1280 x 1024 screen the client is 1280 wide, higher than it is
+    // wide never: Steps 1280. The default region's view (-2, 1.5)-(2, -1.5)
+    // puts it over pixels 160 to 1120 across and the whole height: with
+    // 1281 points per axis over 960 pixels every one of them is painted.
+    QTest::newRow("the default region: the width's steps")
+        << Texts{"-1.5", "1.5", "-1.5", "1.5", "120", "50"} << 161 << 1118 << false;
+    // Width 1.28, height 0.96 (four thirds): the view is the region, over
+    // the whole client; at 1280 steps the walk's rounding steps over
+    // columns 168 and 1262, so Ctrl+0 takes more.
+    QTest::newRow("a view that the width's steps leave gaps in")
+        << Texts{"-0.0601", "1.2199", "-0.48", "0.48", "1280", "50"} << 0 << 1279 << true;
+}
+
 void NavigationTest::ctrlZeroPlotsAPointOnEveryPixel() {
+    QFETCH(Texts, texts);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastColumn);
+    QFETCH(bool, gapsAtTheWidth);
+    SetTexts(texts);
     QVERIFY(PressRun());
     frmDisplay* d = frmDisplay::Existing();
     QCOMPARE(d->width(), 1280);
+    const QRgb background = d->palette().color(QPalette::Window).rgb();
+    const auto gaps = [&](const QImage& shown) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = firstColumn; x <= lastColumn; ++x) {
+                count += shown.pixel(x, y) == background ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // Before: at Steps 120 most pixels keep the background; at 1280 the
+    // columns the walk steps over do.
+    QVERIFY(gaps(d->ClientPicture()) > 0);
+    const Region region = RegionOf(*d);
     const std::size_t entries = d->Controller().Steps().Size();
     PressKey(*d, Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(Parameters().txtSteps->text(), QString("1280"));
+    if (gapsAtTheWidth) {
+        QVERIFY(Parameters().txtSteps->text().toInt() > 1280);
+    } else {
+        QCOMPARE(Parameters().txtSteps->text(), QString("1280"));
+    }
     QVERIFY(WaitForPlot());
-    QCOMPARE(RegionOf(*d), (Region{-1.5f, 1.5f, -1.5f, 1.5f}));
+    QCOMPARE(RegionOf(*d), region);
     const Scene scene = d->Controller().CurrentScene();
-    QCOMPARE(scene.steps, Integer{1280});
+    QCOMPARE(QString::number(scene.steps), Parameters().txtSteps->text());
     const QImage shown = d->ClientPicture();
     const QString difference =
         ComparePictures(shown, RenderPicture(TextsOf(scene), d->size()), "dense");
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    // At Steps 120 most pixels there kept the background; now none does.
-    const QRgb background = d->palette().color(QPalette::Window).rgb();
-    int gaps = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 161; x < 1119; ++x) {
-            gaps += shown.pixel(x, y) == background ? 1 : 0;
-        }
-    }
-    QCOMPARE(gaps, 0);
+    QCOMPARE(gaps(shown), 0);
     // One navigation step.
     QCOMPARE(d->Controller().Steps().Size(), entries + 1);
 }
