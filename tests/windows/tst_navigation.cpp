@@ -86,6 +86,7 @@ class NavigationTest : public QObject {
     void pictureWithoutTheSceneNamesTheFile();
     void ctrlZeroPlotsAPointOnEveryPixel_data();
     void ctrlZeroPlotsAPointOnEveryPixel();
+    void ctrlZeroSaysWhenNoStepsFillTheClient();
     void panDrag_data();
     void panDrag();
     void panDragDuringALongPlot();
@@ -373,6 +374,24 @@ void NavigationTest::ctrlZeroPlotsAPointOnEveryPixel() {
     QCOMPARE(gaps(shown), 0);
     // One navigation step.
     QCOMPARE(d->Controller().Steps().Size(), entries + 1);
+}
+
+// 1024 spacings of Singles at 1 (2^-23) over 1280 pixels: a pixel is 0.8
+// of a spacing, so some hold no Single and no Steps can fill the client.
+// Ctrl+0 then says so and leaves the Steps, the picture and the history.
+void NavigationTest::ctrlZeroSaysWhenNoStepsFillTheClient() {
+    SetTexts(Texts{"1", "1.0001220703125", "0.5", "0.500091552734375", "120", "50"});
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    const QImage before = d->ClientPicture();
+    const std::size_t entries = d->Controller().Steps().Size();
+    PressKey(*d, Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(!d->Plotting());
+    QCOMPARE(Parameters().txtSteps->text(), QString("120"));
+    QVERIFY2(d->StatusText().contains("No Steps up to 32767 puts a point on every pixel"),
+             qPrintable(d->StatusText()));
+    QCOMPARE(d->Controller().Steps().Size(), entries);
+    QVERIFY(d->ClientPicture() == before);
 }
 
 void NavigationTest::panDrag_data() {
