@@ -272,6 +272,18 @@ void frmDisplay::OnResize() {
     if (lblStatus->isVisible()) {
         ShowStatus();  // as much of it as the new width holds
     }
+    if (fullScreenToggled_.isValid() && fullScreenToggled_.elapsed() < kSettleMilliseconds &&
+        first_ != FirstPicture::NotYet) {
+        // The window manager's answer to F11: the picture on the screen is
+        // made again for the new client, whatever was done since.
+        if (controller_.Plotting()) {
+            refit_ = true;
+            controller_.Stop();
+        } else {
+            RefitFirstPicture();
+        }
+        return;
+    }
     if (size() == firstSize_) {
         return;
     }
@@ -290,6 +302,12 @@ void frmDisplay::OnResize() {
         fields.IterationsText().text == source.iterations) {
         RefitFirstPicture();
     }
+}
+
+void frmDisplay::ToggleFullScreen() {
+    // The new size comes with a resize, maybe late and in more than one.
+    fullScreenToggled_.start();
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmDisplay::RefitFirstPicture() {
@@ -636,7 +654,7 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_F11 && modifiers == Qt::NoModifier) {
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        ToggleFullScreen();
         return;
     }
     if (event->key() == Qt::Key_D && modifiers == Qt::ControlModifier) {

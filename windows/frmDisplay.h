@@ -34,11 +34,12 @@ namespace quarvel {
 // region at once, showing the picture before them moved and scaled to the
 // new region until the new plot's pixels replace it. Backspace and Alt+Left
 // go back, Alt+Right and Shift+Backspace forward; a middle or Shift+left
-// drag moves the picture and draws the region it then shows; F11 toggles full screen;
-// a status line shows the scene; Ctrl+S saves the picture, Ctrl+C copies
-// it, Ctrl+Shift+C copies the command line that renders it; Ctrl+O (or a
-// picture dropped on either window) opens a saved picture's scene; Ctrl+0
-// makes the grid one point per pixel.
+// drag moves the picture and draws the region it then shows; F11 toggles
+// full screen and plots again for the new size; a status line shows the
+// scene; Ctrl+S saves the picture, Ctrl+C copies it, Ctrl+Shift+C copies
+// the command line that renders it; Ctrl+O (or a picture dropped on either
+// window) opens a saved picture's scene; Ctrl+0 makes the grid put a point
+// on every pixel.
 class frmDisplay : public SurfaceForm {
     Q_OBJECT
 
@@ -162,8 +163,12 @@ class frmDisplay : public SurfaceForm {
     bool IsPanInput(const QEvent& event) const;
     // Input held during a plot: a zoom drag's press and moves draw its box.
     void ShowHeldDrag(const QEvent& event);
-    // The first picture made again, cleared, for the size the window has now.
+    // The first picture made again, cleared, for the size the window has
+    // now; also the picture on the screen after F11 (its resizes come within
+    // the settling time of the toggle).
     void RefitFirstPicture();
+    // F11: full screen or back; the picture is made again for the new size.
+    void ToggleFullScreen();
     // What made the picture on the screen, for its file.
     PictureInfo SourceInfo() const;
 
@@ -203,6 +208,7 @@ class frmDisplay : public SurfaceForm {
     QSize firstSize_;          // the client size it is made for
     QElapsedTimer firstMade_;  // since it was made
     bool refit_ = false;       // made again once the running plot has ended
+    QElapsedTimer fullScreenToggled_;  // since the last F11
     // Why the last Ctrl+D changed nothing (cleared by the next).
     std::string deepNote_;
     // Why the last Ctrl+0 changed nothing (cleared by the next, or a plot).

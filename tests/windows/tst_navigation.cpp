@@ -87,6 +87,8 @@ class NavigationTest : public QObject {
     void ctrlZeroPlotsAPointOnEveryPixel_data();
     void ctrlZeroPlotsAPointOnEveryPixel();
     void ctrlZeroSaysWhenNoStepsFillTheClient();
+    void fullScreenPlotsForTheNewSize();
+    void fullScreenDuringAPlotPlotsForTheNewSize();
     void panDrag_data();
     void panDrag();
     void panDragDuringALongPlot();
@@ -392,6 +394,64 @@ void NavigationTest::ctrlZeroSaysWhenNoStepsFillTheClient() {
              qPrintable(d->StatusText()));
     QCOMPARE(d->Controller().Steps().Size(), entries);
     QVERIFY(d->ClientPicture() == before);
+}
+
+// F11 from the restored window (312 x 213) to full screen (the whole
+// 1280 x 1024 screen) and back: each time the picture is made again for the
+// new client, the render's picture at that size, with no strip of the old
+// size left. Home first, so that no refit of the first picture is pending.
+void NavigationTest::fullScreenPlotsForTheNewSize() {
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    d->showNormal();
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY(WaitForPlot());
+    PressKey(*d, Qt::Key_Home);
+    QVERIFY(WaitForPlot());
+    for (const QSize size : {QSize(1280, 1024), QSize(312, 213)}) {
+        PressKey(*d, Qt::Key_F11);
+        QTRY_COMPARE(d->size(), size);
+        QCOMPARE(d->isFullScreen(), size.width() == 1280);
+        QVERIFY(WaitForPlot());
+        const Scene scene = d->Controller().CurrentScene();
+        QCOMPARE(scene.client, (ClientSize{size.width(), size.height()}));
+        const QString difference = ComparePictures(
+            d->ClientPicture(), RenderPicture(TextsOf(scene), size), "full screen");
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// A window manager may answer F11 late, or in more than one resize: one
+// that arrives during a step's plot (here a second size, 1280 x 1000, while
+// Home plots for the full screen) stops that plot and makes the picture
+// again for the new client, with the fields as they are then (quick texts
+// in place of the long plot's).
+void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize() {
+    DisplaySettings slow;
+    slow.plot.threads = 1;
+    slow.plot.repeatTest = false;
+    Parameters().SetDisplaySettings(slow);
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    d->showNormal();
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY(WaitForPlot());
+    PressKey(*d, Qt::Key_F11);
+    QTRY_COMPARE(d->size(), QSize(1280, 1024));
+    QVERIFY(WaitForPlot());
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
+    PressKey(*d, Qt::Key_Home);
+    QVERIFY(d->Plotting());
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
+    d->resize(1280, 1000);
+    QTRY_COMPARE(d->size(), QSize(1280, 1000));
+    QVERIFY(WaitForPlot());
+    const Scene scene = d->Controller().CurrentScene();
+    QCOMPARE(scene.iterations, Integer{40});
+    QCOMPARE(scene.client, (ClientSize{1280, 1000}));
+    const QString difference = ComparePictures(
+        d->ClientPicture(), RenderPicture(TextsOf(scene), d->size()), "full screen");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void NavigationTest::panDrag_data() {
