@@ -38,12 +38,17 @@ bool PansFrom(Integer button, Integer shift) {
     return button == 4 || (button == 1 && shift == 1);
 }
 
+bool IsFullScreenToggle(const QKeyEvent& event) {
+    return event.key() == Qt::Key_F11 && event.modifiers() == Qt::NoModifier;
+}
+
 bool IsNavigation(const QEvent& event) {
     if (event.type() == QEvent::Wheel) {
         return true;
     }
     if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
-        return KeyStepOf(static_cast<const QKeyEvent&>(event)) != KeyStep::None;
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        return KeyStepOf(key) != KeyStep::None || IsFullScreenToggle(key);
     }
     return false;
 }

@@ -25,7 +25,11 @@ inline constexpr double kShiftArrowPan = 1.0 / 2.0;
 // a left drag still zooms).
 bool PansFrom(Integer button, Integer shift);
 
-// The wheel and the step keys (a pan drag's input depends on the drag
+// F11 alone: full screen or back. Taken at once during a plot too: the
+// new size stops it and makes the picture again for that size.
+bool IsFullScreenToggle(const QKeyEvent& event);
+
+// The wheel, the step keys and F11 (a pan drag's input depends on the drag
 // going on: the window knows it).
 bool IsNavigation(const QEvent& event);
 

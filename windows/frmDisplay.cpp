@@ -653,7 +653,7 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         Dispatch([this] { Forward(); });
         return;
     }
-    if (event->key() == Qt::Key_F11 && modifiers == Qt::NoModifier) {
+    if (IsFullScreenToggle(*event)) {
         ToggleFullScreen();
         return;
     }

@@ -88,6 +88,7 @@ class NavigationTest : public QObject {
     void ctrlZeroPlotsAPointOnEveryPixel();
     void ctrlZeroSaysWhenNoStepsFillTheClient();
     void fullScreenPlotsForTheNewSize();
+    void fullScreenDuringAPlotPlotsForTheNewSize_data();
     void fullScreenDuringAPlotPlotsForTheNewSize();
     void panDrag_data();
     void panDrag();
@@ -421,12 +422,20 @@ void NavigationTest::fullScreenPlotsForTheNewSize() {
     }
 }
 
-// A window manager may answer F11 late, or in more than one resize: one
-// that arrives during a step's plot (here a second size, 1280 x 1000, while
-// Home plots for the full screen) stops that plot and makes the picture
-// again for the new client, with the fields as they are then (quick texts
-// in place of the long plot's).
+void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize_data() {
+    QTest::addColumn<bool>("lateResize");
+    // F11 passes the input held during a plot: its resize stops the plot.
+    QTest::newRow("F11 during a plot") << false;
+    // A window manager may answer F11 in more than one resize: a second
+    // one (1280 x 1000) arrives while a step plots for the full screen.
+    QTest::newRow("a late resize during a step's plot") << true;
+}
+
+// The plot running when the new size arrives is stopped and the picture
+// made again for the new client, with the fields as they are then (quick
+// texts in place of the long plot's).
 void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize() {
+    QFETCH(bool, lateResize);
     DisplaySettings slow;
     slow.plot.threads = 1;
     slow.plot.repeatTest = false;
@@ -436,21 +445,29 @@ void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize() {
     d->showNormal();
     QTRY_COMPARE(d->size(), QSize(312, 213));
     QVERIFY(WaitForPlot());
-    PressKey(*d, Qt::Key_F11);
-    QTRY_COMPARE(d->size(), QSize(1280, 1024));
-    QVERIFY(WaitForPlot());
+    if (lateResize) {
+        PressKey(*d, Qt::Key_F11);
+        QTRY_COMPARE(d->size(), QSize(1280, 1024));
+        QVERIFY(WaitForPlot());
+    }
     SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
     PressKey(*d, Qt::Key_Home);
     QVERIFY(d->Plotting());
     SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
-    d->resize(1280, 1000);
-    QTRY_COMPARE(d->size(), QSize(1280, 1000));
+    const QSize size = lateResize ? QSize(1280, 1000) : QSize(1280, 1024);
+    if (lateResize) {
+        d->resize(size);
+    } else {
+        PressKey(*d, Qt::Key_F11);
+        QVERIFY2(d->isFullScreen(), "F11 waited for the plot");
+    }
+    QTRY_COMPARE(d->size(), size);
     QVERIFY(WaitForPlot());
     const Scene scene = d->Controller().CurrentScene();
     QCOMPARE(scene.iterations, Integer{40});
-    QCOMPARE(scene.client, (ClientSize{1280, 1000}));
-    const QString difference = ComparePictures(
-        d->ClientPicture(), RenderPicture(TextsOf(scene), d->size()), "full screen");
+    QCOMPARE(scene.client, (ClientSize{size.width(), size.height()}));
+    const QString difference =
+        ComparePictures(d->ClientPicture(), RenderPicture(TextsOf(scene), size), "full screen");
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
