@@ -129,7 +129,7 @@ inline constexpr std::array kDisplayActions = {
               "switch between the default engine and the deep one"},
     ActionRow{Action::FullScreen, "actFullScreen", {"F11", ""},
               Modifiers::Exact, PlatformKey::None, Menu::View, "&Full Screen",
-              When::Always, DuringPlot::Waits, "toggle full screen"},
+              When::Always, DuringPlot::ActsAtOnce, "toggle full screen"},
     ActionRow{Action::SavePicture, "actSavePicture", {"Ctrl+S", ""},
               Modifiers::Exact, PlatformKey::Save, Menu::File, "&Save Picture As...",
               When::Always, DuringPlot::Waits, "save the picture through a save dialog"},

@@ -24,6 +24,7 @@
 
 #include "deep/DeepSurfaceEngine.h"
 #include "navigation/DeepSteps.h"
+#include "navigation/DenseSteps.h"
 #include "navigation/ViewSteps.h"
 #include "navigation/ZoomRegion.h"
 #include "picture/PictureEntries.h"
@@ -233,6 +234,18 @@ void frmDisplay::OnResize() {
     if (lblStatus->isVisible()) {
         ShowStatus();  // as much of it as the new width holds
     }
+    if (fullScreenToggled_.isValid() && fullScreenToggled_.elapsed() < kSettleMilliseconds &&
+        first_ != FirstPicture::NotYet) {
+        // The window manager's answer to F11: the picture on the screen is
+        // made again for the new client, whatever was done since.
+        if (controller_.Plotting()) {
+            refit_ = true;
+            controller_.Stop();
+        } else {
+            RefitFirstPicture();
+        }
+        return;
+    }
     if (size() == firstSize_) {
         return;
     }
@@ -250,6 +263,12 @@ void frmDisplay::OnResize() {
         fields_.IterationsText().text == source.iterations) {
         RefitFirstPicture();
     }
+}
+
+void frmDisplay::ToggleFullScreen() {
+    // The new size comes with a resize, maybe late and in more than one.
+    fullScreenToggled_.start();
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmDisplay::RefitFirstPicture() {
@@ -280,6 +299,7 @@ void frmDisplay::PlotStarted() {
     } else if (first_ != FirstPicture::Making) {
         first_ = FirstPicture::Kept;
     }
+    denseNote_.clear();
     ShowStatus();
     InputGate::Instance().Hold([this] { StopPlot(); });
     if (!tick_.isActive()) {
@@ -313,6 +333,8 @@ QString frmDisplay::StatusText() const {
     }
     if (!controller_.Note().empty()) {
         text += "   " + controller_.Note();
+    } else if (!denseNote_.empty()) {
+        text += "   " + denseNote_;
     }
     return QString::fromStdString(text);
 }
@@ -425,10 +447,15 @@ void frmDisplay::OpenPicture(const QString& path) {
 }
 
 void frmDisplay::PlotDense() {
-    // Steps + 1 points per axis over a region no wider or higher than the
-    // client area: a step of at most one pixel, so no pixel is left out.
-    const Integer steps = static_cast<Integer>(std::min(std::max(width(), height()), 32767));
-    fields_.SetText(Field::Steps, std::to_string(steps));
+    denseNote_.clear();
+    const std::optional<Integer> steps =
+        DenseSteps(controller_.CurrentRegion(), {width(), height()});
+    if (!steps) {
+        denseNote_ = "No Steps up to 32767 puts a point on every pixel of this view";
+        ShowStatus();
+        return;
+    }
+    fields_.SetText(Field::Steps, std::to_string(*steps));
     controller_.GoTo(controller_.CurrentRegion());
 }
 
@@ -514,10 +541,6 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         return;
     }
     SurfaceForm::keyPressEvent(event);
-}
-
-void frmDisplay::ToggleFullScreen() {
-    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmDisplay::mousePressEvent(QMouseEvent* event) {

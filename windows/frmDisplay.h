@@ -40,13 +40,14 @@ namespace quarvel {
 // region at once, showing the picture before them moved and scaled to the
 // new region until the new plot's pixels replace it. Backspace and Alt+Left
 // go back, Alt+Right and Shift+Backspace forward; a middle or Shift+left
-// drag moves the picture and draws the region it then shows; F11 toggles full screen;
-// a status line shows the scene; Ctrl+S saves the picture, Ctrl+C copies
-// it, Ctrl+Shift+C copies the command line that renders it; Ctrl+O (or a
-// picture dropped on either window) opens a saved picture's scene; Ctrl+0
-// makes the grid one point per pixel. The keys and the menus (F10, the
-// Menu key) come from the table of commands (actions/DisplayActions.h).
-// It knows the parameter window only as the fields it was handed.
+// drag moves the picture and draws the region it then shows; F11 toggles
+// full screen and plots again for the new size; a status line shows the
+// scene; Ctrl+S saves the picture, Ctrl+C copies it, Ctrl+Shift+C copies
+// the command line that renders it; Ctrl+O (or a picture dropped on either
+// window) opens a saved picture's scene; Ctrl+0 makes the grid put a point
+// on every pixel. The keys and the menus (F10, the Menu key) come from the
+// table of commands (actions/DisplayActions.h). It knows the parameter
+// window only as the fields it was handed.
 class frmDisplay : public SurfaceForm {
     Q_OBJECT
 
@@ -110,9 +111,11 @@ class frmDisplay : public SurfaceForm {
     // texts stay). A file without the scene gives a message naming it.
     // Before the window's first activation it waits for it.
     void OpenPicture(const QString& path);
-    // Sets the Steps text to the client area's larger side, so the grid
-    // has a point on every pixel, and plots the region again as one
-    // navigation step (Ctrl+0).
+    // Sets the Steps text to the least, from the client area's larger side
+    // up, whose grid puts a point on every pixel the region covers
+    // (DenseSteps), and plots the region again as one navigation step
+    // (Ctrl+0); where no Steps can, the status line says so and nothing
+    // changes.
     void PlotDense();
     // Asks for a saved picture and opens it (Ctrl+O).
     void OpenPictureAs();
@@ -132,7 +135,7 @@ class frmDisplay : public SurfaceForm {
     // Runs a command of the table as its key does; the menus' entries call
     // this.
     void Perform(Action id);
-    // F11: full screen, or back.
+    // F11: full screen or back; the picture is made again for the new size.
     void ToggleFullScreen();
     // The menu bar and the context menu.
     DisplayMenus& Menus() { return *menus_; }
@@ -179,7 +182,9 @@ class frmDisplay : public SurfaceForm {
     bool IsPanInput(const QEvent& event) const;
     // Input held during a plot: a zoom drag's press and moves draw its box.
     void ShowHeldDrag(const QEvent& event);
-    // The first picture made again, cleared, for the size the window has now.
+    // The first picture made again, cleared, for the size the window has
+    // now; also the picture on the screen after F11 (its resizes come within
+    // the settling time of the toggle).
     void RefitFirstPicture();
     // What made the picture on the screen, for its file.
     PictureInfo SourceInfo() const;
@@ -231,6 +236,9 @@ class frmDisplay : public SurfaceForm {
     QSize firstSize_;          // the client size it is made for
     QElapsedTimer firstMade_;  // since it was made
     bool refit_ = false;       // made again once the running plot has ended
+    QElapsedTimer fullScreenToggled_;  // since the last F11
+    // Why the last Ctrl+0 changed nothing (cleared by the next, or a plot).
+    std::string denseNote_;
 };
 
 }  // namespace quarvel

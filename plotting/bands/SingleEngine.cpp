@@ -10,7 +10,6 @@
 #include "plotting/reference/PlotErrors.h"
 #include "plotting/reference/SampleGrid.h"
 #include "plotting/reference/ViewFit.h"
-#include "runtime/core/Arithmetic.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -28,11 +27,11 @@ void RefuseEndlessWalk(const Walk& walk, const char* axis, Integer S) {
         " step no longer moves the walk. Choose a wider region or fewer steps.");
 }
 
-// [(end - start) / S]: only S = 0 can fail here, as the view was fitted to
+// The grid step: only S = 0 can fail here, as the view was fitted to
 // the same differences.
 Single StepOf(Single start, Single end, Integer S, const FieldText& steps) {
     try {
-        return Store(Divide(static_cast<double>(end) - start, S));
+        return GridStep(start, end, S);
     } catch (RuntimeError& error) {
         error.setFields({steps}, kNoStepNote);
         throw;

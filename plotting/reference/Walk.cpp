@@ -28,4 +28,8 @@ Walk Walk::Counted(Single start, Single end, Single step) {
     return walk;
 }
 
+Single GridStep(Single start, Single end, Integer S) {
+    return Store(Divide(static_cast<double>(end) - start, S));
+}
+
 }  // namespace quarvel

@@ -23,4 +23,8 @@ struct Walk {
     static Walk Counted(Single start, Single end, Single step);
 };
 
+// The step of a grid's axis of S steps from start to end: [(end - start) / S].
+// S = 0 fails as the run-time's division does.
+Single GridStep(Single start, Single end, Integer S);
+
 }  // namespace quarvel

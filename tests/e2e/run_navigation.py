@@ -11,8 +11,9 @@ to the first changed pixels and the distinct pictures a second are
 printed (figures, not timed checks: only a generous bound fails). Then the
 client area outside the labels equals what `--render` makes of the command
 line Ctrl+Shift+C copies; the picture saved with Ctrl+S and opened again
-with Ctrl+O after a notch away shows the same pixels again. The window
-manager's ping is answered within PING_LIMIT all along.
+with Ctrl+O after a notch away shows the same pixels again. Under openbox,
+F11 then fills the screen and the client shows the render at its new size.
+The window manager's ping is answered within PING_LIMIT all along.
 """
 
 import os
@@ -277,6 +278,40 @@ class Navigation(Session):
                          "bookmark-opened")
         self.expect_alive("after the bookmark")
         self.note("ok: Ctrl+O opened the bookmark again after a notch away: the saved pixels")
+
+        if d.window_manager == "openbox":
+            self.full_screen(display, client)
+
+    def full_screen(self, display, client):
+        """F11 under a window manager: the maximized window (below the title
+        bar) fills the screen and the picture is made again for the new
+        client, rows at the bottom included."""
+        d = self.display
+        d.bring_forward(display)
+        d.key("F11")
+        full = wait_until("the display window to fill the screen",
+                          lambda: self.full_screen_client(display, client), 10)
+        size = f"{full[2]}x{full[3]}"
+        command = wait_until(f"the render command at {size} on the clipboard",
+                             lambda: self.copied_command(display, size), 10)
+        argv = shlex.split(command)
+        rendered = os.path.join(os.path.abspath(self.args.artefacts), "full-screen.png")
+        argv[0], argv[2] = self.args.binary, rendered
+        subprocess.run(argv, check=True, capture_output=True, timeout=deadline(60))
+        self.wait_pixels(full, self.png_pixels(rendered, full),
+                         "the full screen to equal the render at its size", "full-screen")
+        self.note(f"ok: F11 filled the screen ({client[2]}x{client[3]} to {size}) and the"
+                  " picture is the render at that size")
+
+    def full_screen_client(self, display, client):
+        geometry = self.display.geometry(display)
+        return geometry if geometry[3] > client[3] and geometry[1] <= 0 else None
+
+    def copied_command(self, display, size):
+        self.display.bring_forward(display)
+        self.x.keys("Control_L", "Shift_L", "c")
+        command = self.clipboard()
+        return command if command and f"--size {size}" in command else None
 
     def clipboard(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.display.env,

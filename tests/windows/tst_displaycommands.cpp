@@ -105,8 +105,11 @@ std::optional<Action> Before(const QKeyEvent& pressed, bool zoomDrag) {
     return std::nullopt;
 }
 
+// The input that passed the gate during a plot then: the steps, and F11
+// (its new size stops the plot and makes the picture again).
 bool WasStep(std::optional<Action> action) {
-    return action && *action >= Action::ZoomIn && *action <= Action::Dense;
+    return action && ((*action >= Action::ZoomIn && *action <= Action::Dense) ||
+                      *action == Action::FullScreen);
 }
 
 // What the key map makes of a key now: its row, if that applies.

@@ -65,6 +65,7 @@ enum class Opening { CtrlO, DropOnDisplay, DropOnParameters };
 }  // namespace
 
 Q_DECLARE_METATYPE(Opening)
+Q_DECLARE_METATYPE(quarvel::testing::Texts)
 
 class NavigationTest : public QObject {
     Q_OBJECT
@@ -83,7 +84,12 @@ class NavigationTest : public QObject {
     void bookmarkOpensTheSavedView_data();
     void bookmarkOpensTheSavedView();
     void pictureWithoutTheSceneNamesTheFile();
+    void ctrlZeroPlotsAPointOnEveryPixel_data();
     void ctrlZeroPlotsAPointOnEveryPixel();
+    void ctrlZeroSaysWhenNoStepsFillTheClient();
+    void fullScreenPlotsForTheNewSize();
+    void fullScreenDuringAPlotPlotsForTheNewSize_data();
+    void fullScreenDuringAPlotPlotsForTheNewSize();
     void panDrag_data();
     void panDrag();
     void panDragDuringALongPlot();
@@ -285,36 +291,159 @@ void NavigationTest::pictureWithoutTheSceneNamesTheFile() {
     QCOMPARE(Parameters().txtSteps->text(), QString("120"));
 }
 
-// On the 1280 x 1024 screen the client is 1280 wide, higher than it is
-// wide never: Steps 1280. The default region's view (-2, 1.5)-(2, -1.5)
-// puts it over pixels 160 to 1120 across and the whole height: with 1281
-// points per axis over 960 pixels every one of them is painted.
+void NavigationTest::ctrlZeroPlotsAPointOnEveryPixel_data() {
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("lastColumn");
+    // Whether 1280 steps, one per pixel of the client's width, leave a
+    // column without a point.
+    QTest::addColumn<bool>("gapsAtTheWidth");
+    // On the 1280 x 1024 screen the client is 1280 wide, higher than it is
+    // wide never: Steps 1280. The default region's view (-2, 1.5)-(2, -1.5)
+    // puts it over pixels 160 to 1120 across and the whole height: with
+    // 1281 points per axis over 960 pixels every one of them is painted.
+    QTest::newRow("the default region: the width's steps")
+        << Texts{"-1.5", "1.5", "-1.5", "1.5", "120", "50"} << 161 << 1118 << false;
+    // Width 1.28, height 0.96 (four thirds): the view is the region, over
+    // the whole client; at 1280 steps the walk's rounding steps over
+    // columns 168 and 1262, so Ctrl+0 takes more.
+    QTest::newRow("a view that the width's steps leave gaps in")
+        << Texts{"-0.0601", "1.2199", "-0.48", "0.48", "1280", "50"} << 0 << 1279 << true;
+}
+
 void NavigationTest::ctrlZeroPlotsAPointOnEveryPixel() {
+    QFETCH(Texts, texts);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastColumn);
+    QFETCH(bool, gapsAtTheWidth);
+    SetTexts(texts);
     QVERIFY(PressRun());
     frmDisplay* d = frmDisplay::Existing();
     QCOMPARE(d->width(), 1280);
+    const QRgb background = d->palette().color(QPalette::Window).rgb();
+    const auto gaps = [&](const QImage& shown) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = firstColumn; x <= lastColumn; ++x) {
+                count += shown.pixel(x, y) == background ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // Before: at Steps 120 most pixels keep the background; at 1280 the
+    // columns the walk steps over do.
+    QVERIFY(gaps(d->ClientPicture()) > 0);
+    const Region region = RegionOf(*d);
     const std::size_t entries = d->Controller().Steps().Size();
     PressKey(*d, Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(Parameters().txtSteps->text(), QString("1280"));
+    if (gapsAtTheWidth) {
+        QVERIFY(Parameters().txtSteps->text().toInt() > 1280);
+    } else {
+        QCOMPARE(Parameters().txtSteps->text(), QString("1280"));
+    }
     QVERIFY(WaitForPlot());
-    QCOMPARE(RegionOf(*d), (Region{-1.5f, 1.5f, -1.5f, 1.5f}));
+    QCOMPARE(RegionOf(*d), region);
     const Scene scene = d->Controller().CurrentScene();
-    QCOMPARE(scene.steps, Integer{1280});
+    QCOMPARE(QString::number(scene.steps), Parameters().txtSteps->text());
     const QImage shown = d->ClientPicture();
     const QString difference =
         ComparePictures(shown, RenderPicture(TextsOf(scene), d->size()), "dense");
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    // At Steps 120 most pixels there kept the background; now none does.
-    const QRgb background = d->palette().color(QPalette::Window).rgb();
-    int gaps = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 161; x < 1119; ++x) {
-            gaps += shown.pixel(x, y) == background ? 1 : 0;
-        }
-    }
-    QCOMPARE(gaps, 0);
+    QCOMPARE(gaps(shown), 0);
     // One navigation step.
     QCOMPARE(d->Controller().Steps().Size(), entries + 1);
+}
+
+// 1024 spacings of Singles at 1 (2^-23) over 1280 pixels: a pixel is 0.8
+// of a spacing, so some hold no Single and no Steps can fill the client.
+// Ctrl+0 then says so and leaves the Steps, the picture and the history.
+void NavigationTest::ctrlZeroSaysWhenNoStepsFillTheClient() {
+    SetTexts(Texts{"1", "1.0001220703125", "0.5", "0.500091552734375", "120", "50"});
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    const QImage before = d->ClientPicture();
+    const std::size_t entries = d->Controller().Steps().Size();
+    PressKey(*d, Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(!d->Plotting());
+    QCOMPARE(Parameters().txtSteps->text(), QString("120"));
+    QVERIFY2(d->StatusText().contains("No Steps up to 32767 puts a point on every pixel"),
+             qPrintable(d->StatusText()));
+    QCOMPARE(d->Controller().Steps().Size(), entries);
+    QVERIFY(d->ClientPicture() == before);
+}
+
+// F11 from the restored window (312 x 213) to full screen (the whole
+// 1280 x 1024 screen) and back: each time the picture is made again for the
+// new client, the render's picture at that size, with no strip of the old
+// size left. Home first, so that no refit of the first picture is pending.
+void NavigationTest::fullScreenPlotsForTheNewSize() {
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    d->showNormal();
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY(WaitForPlot());
+    PressKey(*d, Qt::Key_Home);
+    QVERIFY(WaitForPlot());
+    for (const QSize size : {QSize(1280, 1024), QSize(312, 213)}) {
+        PressKey(*d, Qt::Key_F11);
+        QTRY_COMPARE(d->size(), size);
+        QCOMPARE(d->isFullScreen(), size.width() == 1280);
+        QVERIFY(WaitForPlot());
+        const Scene scene = d->Controller().CurrentScene();
+        QCOMPARE(scene.client, (ClientSize{size.width(), size.height()}));
+        const QString difference = ComparePictures(
+            d->ClientPicture(), RenderPicture(TextsOf(scene), size), "full screen");
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize_data() {
+    QTest::addColumn<bool>("lateResize");
+    // F11 passes the input held during a plot: its resize stops the plot.
+    QTest::newRow("F11 during a plot") << false;
+    // A window manager may answer F11 in more than one resize: a second
+    // one (1280 x 1000) arrives while a step plots for the full screen.
+    QTest::newRow("a late resize during a step's plot") << true;
+}
+
+// The plot running when the new size arrives is stopped and the picture
+// made again for the new client, with the fields as they are then (quick
+// texts in place of the long plot's).
+void NavigationTest::fullScreenDuringAPlotPlotsForTheNewSize() {
+    QFETCH(bool, lateResize);
+    DisplaySettings slow;
+    slow.plot.threads = 1;
+    slow.plot.repeatTest = false;
+    Parameters().SetDisplaySettings(slow);
+    QVERIFY(PressRun());
+    frmDisplay* d = frmDisplay::Existing();
+    d->showNormal();
+    QTRY_COMPARE(d->size(), QSize(312, 213));
+    QVERIFY(WaitForPlot());
+    if (lateResize) {
+        PressKey(*d, Qt::Key_F11);
+        QTRY_COMPARE(d->size(), QSize(1280, 1024));
+        QVERIFY(WaitForPlot());
+    }
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "2000", "32767"});
+    PressKey(*d, Qt::Key_Home);
+    QVERIFY(d->Plotting());
+    SetTexts(Texts{"-0.2", "0.2", "-0.2", "0.2", "150", "40"});
+    const QSize size = lateResize ? QSize(1280, 1000) : QSize(1280, 1024);
+    if (lateResize) {
+        d->resize(size);
+    } else {
+        PressKey(*d, Qt::Key_F11);
+        QVERIFY2(d->isFullScreen(), "F11 waited for the plot");
+    }
+    QTRY_COMPARE(d->size(), size);
+    QVERIFY(WaitForPlot());
+    const Scene scene = d->Controller().CurrentScene();
+    QCOMPARE(scene.iterations, Integer{40});
+    QCOMPARE(scene.client, (ClientSize{size.width(), size.height()}));
+    const QString difference =
+        ComparePictures(d->ClientPicture(), RenderPicture(TextsOf(scene), size), "full screen");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void NavigationTest::panDrag_data() {
