@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool xclip imagemagick openbox x11-utils desktop-file-utils python3 python3-numpy
     locales
     dpkg-dev appstream groff-base
+    ffmpeg
 )
 
 missing=()
