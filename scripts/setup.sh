@@ -13,6 +13,7 @@ packages=(
     locales
     dpkg-dev appstream groff-base
     ffmpeg
+    slurm-wlm slurmctld slurmd munge openssh-server openssh-client parallel python3-yaml
 )
 
 missing=()
