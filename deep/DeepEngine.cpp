@@ -66,10 +66,39 @@ constexpr int kPiece = 64;
 // doubles.
 constexpr int kPlainSpacingExponent = -900;
 
+// The last orbit index a render needs: at least Z_1, which the first step
+// reads even at limit 1.
+std::int64_t LastStored(const DeepScene& scene, const DeepOptions& options) {
+    return std::max<std::int64_t>(
+        1, std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1,
+                                  options.longestOrbit));
+}
+
+// A pixel's difference from the orbit is about |dZ/dC| times its offset, at
+// least half a spacing: restarting at an orbit's end that is 2^-30 times
+// that near to 0 loses nothing.
+ExpReal ReturnScale(const DeepView& view) {
+    return view.spacing * ExpReal::From(0x1p-31);
+}
+
 }  // namespace
 
 DeepEngine::DeepEngine() = default;
 DeepEngine::~DeepEngine() = default;
+
+bool DeepEngine::ShareOrbitFor(const DeepScene& deepest, const std::atomic<bool>* stop,
+                               const DeepOptions& options) {
+    const DeepView view = ParseDeepScene(deepest);
+    orbit_ = std::make_unique<ReferenceOrbit>(view.re, view.im);
+    table_.reset();
+    // The smallest scale of the zoom: a shallower frame's larger one finds
+    // the orbit already ended where it would end it, or later.
+    shared_ = orbit_->ExtendTo(LastStored(deepest, options), ReturnScale(view), stop);
+    if (!shared_) {
+        orbit_.reset();
+    }
+    return shared_;
+}
 
 DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> counts,
                                const std::atomic<bool>* stop, const DeepOptions& options) {
@@ -81,10 +110,7 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     }
     stats_ = DeepStats{};
     stats_.threads = ThreadsFor(options);
-    // At least Z_1, which the first step reads even at limit 1.
-    const std::int64_t last = std::max<std::int64_t>(
-        1, std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1,
-                                  options.longestOrbit));
+    const std::int64_t last = LastStored(scene, options);
 
     // The orbit of the centre, or the kept one where it serves: enough
     // precision, and a centre within a few extents (its offset then stays
@@ -99,20 +125,20 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
         shift = ToExpComplex(dr.get(), di.get());
         reuse = shift.Abs() < view.extent * ExpReal::From(2.0);
         // An orbit that much more precise than needed is slower to extend
-        // than a new one is to compute.
-        reuse = reuse && orbit_->Bits() <= 2 * view.bits + 64;
+        // than a new one is to compute; a zoom's is made long enough at once.
+        reuse = reuse && (shared_ || orbit_->Bits() <= 2 * view.bits + 64);
     }
     if (!reuse) {
         orbit_ = std::make_unique<ReferenceOrbit>(view.re, view.im);
         shift = ExpComplex{};
         table_.reset();
+        shared_ = false;
+    }
+    if (shared_) {
+        table_.reset();
     }
     const std::int64_t before = orbit_->Last();
-    // A pixel's difference from the orbit is about |dZ/dC| times its
-    // offset, at least half a spacing: restarting at an orbit's end that is
-    // 2^-30 times that near to 0 loses nothing.
-    const ExpReal returnScale = view.spacing * ExpReal::From(0x1p-31);
-    if (!orbit_->ExtendTo(last, returnScale, stop)) {
+    if (!orbit_->ExtendTo(last, ReturnScale(view), stop)) {
         return DeepOutcome::Stopped;
     }
     stats_.orbitReused = reuse;

@@ -64,6 +64,14 @@ class DeepEngine {
     DeepOutcome Render(const DeepScene& scene, std::span<std::int32_t> counts,
                        const std::atomic<bool>* stop = nullptr, const DeepOptions& options = {});
 
+    // Makes the orbit for a zoom about one centre whose deepest view is
+    // `deepest`: at that view's precision and as long as it needs, and keeps
+    // it for every later render whose centre it serves, however shallow.
+    // Those renders then build their own tables, so that one frame's counts
+    // do not depend on which frames came before it. False when stopped.
+    bool ShareOrbitFor(const DeepScene& deepest, const std::atomic<bool>* stop = nullptr,
+                       const DeepOptions& options = {});
+
     const DeepStats& Stats() const { return stats_; }
 
   private:
@@ -71,6 +79,7 @@ class DeepEngine {
     std::unique_ptr<BlaTable> table_;
     ExpReal tableOffset_;  // the largest |dc| the tables were built for
     bool tableCold_ = false;
+    bool shared_ = false;  // the orbit is a zoom's (ShareOrbitFor)
     DeepStats stats_;
 };
 

@@ -18,10 +18,10 @@ void PaintRow(std::span<const std::int32_t> counts, int countsWidth, int j, int 
               std::int32_t limit, Colour foreColor, PixelTarget& target) {
     const int rows[] = {j};
     for (int i = 0; i < width; ++i) {
-        const Colour colour[] = {DeepColour(
-            counts[static_cast<std::size_t>(j) * static_cast<std::size_t>(countsWidth) +
-                   static_cast<std::size_t>(i)],
-            limit, foreColor)};
+        const Colour colour[] = {
+            DeepColour(counts[static_cast<std::size_t>(j) * static_cast<std::size_t>(countsWidth) +
+                              static_cast<std::size_t>(i)],
+                       limit, foreColor)};
         target.WriteColumn(i, rows, colour);
     }
     target.Publish(0, width - 1, j, j);
@@ -103,6 +103,19 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
 void DeepSurfaceEngine::RenderCounts(std::span<std::int32_t> counts) const {
     const std::lock_guard<std::mutex> guard(*lock_);
     engine_->Render(scene_, counts);
+}
+
+void DeepSurfaceEngine::ShareOrbitFor(const DeepScene& deepest) const {
+    const std::lock_guard<std::mutex> guard(*lock_);
+    engine_->ShareOrbitFor(deepest);
+}
+
+void DeepSurfaceEngine::RenderFrameCounts(const DeepScene& frame, std::span<std::int32_t> counts,
+                                          std::function<void(int row)> rowDone) const {
+    const std::lock_guard<std::mutex> guard(*lock_);
+    DeepOptions options;
+    options.rowDone = std::move(rowDone);
+    engine_->Render(frame, counts, nullptr, options);
 }
 
 SceneReading ReadDrawableScene(const SceneEntries& entries) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -38,6 +39,14 @@ class DeepSurfaceEngine : public Engine {
     // them; deep/DeepPaint.h colours them as Plot does. Throws
     // DeepSceneError for a bad scene, std::bad_alloc when memory runs out.
     void RenderCounts(std::span<std::int32_t> counts) const;
+
+    // A zoom's frames about this scene's centre: the reference orbit made
+    // once, for the deepest frame (DeepEngine::ShareOrbitFor), then each
+    // frame's counts with it, equal to that frame's render on its own.
+    // `rowDone` as DeepOptions::rowDone.
+    void ShareOrbitFor(const DeepScene& deepest) const;
+    void RenderFrameCounts(const DeepScene& frame, std::span<std::int32_t> counts,
+                           std::function<void(int row)> rowDone) const;
 
     const DeepScene& Scene() const { return scene_; }
 

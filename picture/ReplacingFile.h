@@ -31,6 +31,11 @@ class ReplacingFile {
     bool Write(const void* bytes, std::size_t count);
     bool Commit();
 
+    // The temporary file's name while it is open: for a writer of its own
+    // (another process) to write the bytes into instead of Write. Commit
+    // then flushes and renames whatever it holds.
+    const std::string& TemporaryPath() const { return temporary_; }
+
     // Why the last call failed ("no space is left on the device"), and
     // the system's error number behind it (0 when there is none).
     const std::string& Failure() const { return failure_; }

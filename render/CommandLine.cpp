@@ -35,6 +35,24 @@ struct Option {
     std::optional<std::string> (*apply)(CommandLine&, Values);
 };
 
+// A whole number from 1 to `most`, decimal digits only.
+std::optional<int> ParseCount(std::string_view text, int most) {
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<std::string> ApplyRender(CommandLine& line, Values values) {
     if (values[0].empty()) {
         return "--render needs a file name OUT.png, not an empty text";
@@ -138,6 +156,125 @@ constexpr std::array kOptions = {
     Option{"--help", "-h", 0, "", "this text", ApplyHelp},
 };
 
+// The zoom's frames and their video.
+
+// Five digits in a frame's name: frames 0 to 99999.
+constexpr int kMostFrames = 100000;
+
+std::optional<std::string> ApplyRenderZoom(CommandLine& line, Values values) {
+    if (values[0].empty()) {
+        return "--render-zoom needs a folder DIR, not an empty text";
+    }
+    line.zoom.folder = values[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyToExtent(CommandLine& line, Values values) {
+    line.zoom.toExtent = values[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyFrames(CommandLine& line, Values values) {
+    const std::optional<int> frames = ParseCount(values[0], kMostFrames);
+    if (!frames || *frames < 2) {
+        return Concat({"--frames needs a whole number from 2 to ", std::to_string(kMostFrames),
+                       ", not '", values[0], "'"});
+    }
+    line.zoom.frames = *frames;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyPart(CommandLine& line, Values values) {
+    const std::string_view text = values[0];
+    const std::size_t slash = text.find('/');
+    const std::optional<int> part =
+        slash == std::string_view::npos ? std::nullopt : ParseCount(text.substr(0, slash), kMostFrames);
+    const std::optional<int> parts =
+        slash == std::string_view::npos ? std::nullopt : ParseCount(text.substr(slash + 1), kMostFrames);
+    if (!part || !parts || *part > *parts) {
+        return Concat({"--part needs I/P, whole numbers with 1 <= I <= P <= ",
+                       std::to_string(kMostFrames), ", not '", text, "'"});
+    }
+    line.zoom.part = *part;
+    line.zoom.parts = *parts;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyEncodeVideo(CommandLine& line, Values values) {
+    if (values[0].empty() || values[1].empty()) {
+        return "--encode-video needs a file name OUT.mp4 and a folder DIR, not an empty text";
+    }
+    line.video.out = values[0];
+    line.video.folder = values[1];
+    return std::nullopt;
+}
+
+// "30", "29.97" or "30000/1001": from 1/1000 to 1000 frames a second.
+bool IsFrameRate(std::string_view text) {
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 9 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto value = [](std::string_view whole, std::string_view fraction) {
+        double v = 0;
+        for (const char c : whole) {
+            v = v * 10 + (c - '0');
+        }
+        double unit = 0.1;
+        for (const char c : fraction) {
+            v += (c - '0') * unit;
+            unit /= 10;
+        }
+        return v;
+    };
+    double rate = 0;
+    if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+        const std::string_view top = text.substr(0, slash);
+        const std::string_view bottom = text.substr(slash + 1);
+        if (!digits(top) || !digits(bottom) || value(bottom, {}) == 0) {
+            return false;
+        }
+        rate = value(top, {}) / value(bottom, {});
+    } else if (const std::size_t point = text.find('.'); point != std::string_view::npos) {
+        if (!digits(text.substr(0, point)) || !digits(text.substr(point + 1))) {
+            return false;
+        }
+        rate = value(text.substr(0, point), text.substr(point + 1));
+    } else {
+        if (!digits(text)) {
+            return false;
+        }
+        rate = value(text, {});
+    }
+    return rate >= 0.001 && rate <= 1000;
+}
+
+std::optional<std::string> ApplyFps(CommandLine& line, Values values) {
+    if (!IsFrameRate(values[0])) {
+        return Concat({"--fps needs frames a second from 0.001 to 1000 (30, 29.97 or "
+                       "30000/1001), not '",
+                       values[0], "'"});
+    }
+    line.video.fps = values[0];
+    return std::nullopt;
+}
+
+// In the order the help lists them, after the render's.
+constexpr std::array kZoomOptions = {
+    Option{"--render-zoom", "", 1, "DIR",
+           "a zoom's frames into DIR: frame-00000.png ... and frames.tsv (with --deep)",
+           ApplyRenderZoom},
+    Option{"--to-extent", "", 1, "E1", "the last frame's extent (the first one's is --extent)",
+           ApplyToExtent},
+    Option{"--frames", "", 1, "K", "how many frames, 2 to 100000, the extent shrinking evenly",
+           ApplyFrames},
+    Option{"--part", "", 1, "I/P",
+           "render only share I of P: the frames k with k mod P = I - 1", ApplyPart},
+    Option{"--encode-video", "", 2, "OUT.mp4 DIR",
+           "DIR's frames as an H.264 video (through ffmpeg)", ApplyEncodeVideo},
+    Option{"--fps", "", 1, "F", "the video's frames a second (default 30)", ApplyFps},
+};
+
 // Qt's own options for a desktop program, each with the values it takes:
 // with nothing else they start the window and are left to Qt.
 constexpr std::array<std::pair<std::string_view, std::size_t>, 8> kQtOptions = {{
@@ -165,10 +302,15 @@ bool OnlyQtOptions(const std::vector<std::string>& arguments) {
 }
 
 const Option* FindOption(std::string_view name) {
-    const auto found = std::find_if(kOptions.begin(), kOptions.end(), [&](const Option& o) {
+    const auto named = [&](const Option& o) {
         return o.name == name || (!o.alias.empty() && o.alias == name);
-    });
-    return found == kOptions.end() ? nullptr : &*found;
+    };
+    const auto found = std::find_if(kOptions.begin(), kOptions.end(), named);
+    if (found != kOptions.end()) {
+        return &*found;
+    }
+    const auto zoom = std::find_if(kZoomOptions.begin(), kZoomOptions.end(), named);
+    return zoom == kZoomOptions.end() ? nullptr : &*zoom;
 }
 
 // A value is any argument that does not start like an option: numbers such
@@ -286,6 +428,10 @@ class Parser {
     // What the arguments ask for as a whole: help and the version alone
     // write nothing, so they may not stand beside a render.
     void CheckWhole(CommandLine& line) {
+        if (Seen("--render-zoom") || Seen("--encode-video")) {
+            CheckZoom(line);
+            return;
+        }
         const bool writes = Seen("--render");
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
             const std::string asked(line.action == CommandLine::Action::Help ? "--help" : "--version");
@@ -327,6 +473,53 @@ class Parser {
             if (std::optional<std::string> fault = ValueFault(r.texts)) {
                 Fail(std::move(*fault));
             }
+        }
+    }
+
+    // A zoom's frames, or their video: each alone, with what it needs.
+    void CheckZoom(CommandLine& line) {
+        const bool frames = Seen("--render-zoom");
+        const std::string asked = frames ? "--render-zoom" : "--encode-video";
+        if (frames && Seen("--encode-video")) {
+            Fail("--render-zoom and --encode-video cannot be given together");
+            return;
+        }
+        for (const std::string_view other :
+             {"--help", "--version", "--render", "--counts", "--from", "--region", "--steps"}) {
+            if (Seen(other)) {
+                Fail(Concat({other, " cannot be combined with ", asked}));
+                return;
+            }
+        }
+        if (!frames) {
+            for (const std::string_view other :
+                 {"--deep", "--centre", "--extent", "--to-extent", "--frames", "--part", "--size",
+                  "--iterations"}) {
+                if (Seen(other)) {
+                    Fail(Concat({other, " does not go with --encode-video (it takes the frames "
+                                        "as they are)"}));
+                    return;
+                }
+            }
+            line.action = CommandLine::Action::EncodeVideo;
+            return;
+        }
+        if (Seen("--fps")) {
+            Fail("--fps goes with --encode-video, not --render-zoom");
+        } else if (!Seen("--deep")) {
+            Fail("missing --deep (a zoom's frames are the deep engine's)");
+        } else if (!Seen("--centre")) {
+            Fail("missing --centre RE IM (for --render-zoom)");
+        } else if (!Seen("--extent")) {
+            Fail("missing --extent E0 (for --render-zoom)");
+        } else if (!Seen("--to-extent")) {
+            Fail("missing --to-extent E1 (for --render-zoom)");
+        } else if (!Seen("--frames")) {
+            Fail("missing --frames K (for --render-zoom)");
+        } else if (!Seen("--size")) {
+            Fail("missing --size WxH");
+        } else {
+            line.action = CommandLine::Action::RenderZoom;
         }
     }
 
@@ -383,7 +576,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string CommandLineHelp() {
     std::string options;
-    for (const Option& option : kOptions) {
+    std::vector<Option> listed(kOptions.begin(), kOptions.end());
+    listed.insert(listed.end(), kZoomOptions.begin(), kZoomOptions.end());
+    for (const Option& option : listed) {
         std::string names = option.alias.empty()
                                 ? std::string(option.name)
                                 : Concat({option.alias, ", ", option.name});
@@ -401,6 +596,9 @@ std::string CommandLineHelp() {
                    "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
                    "               [--iterations N] [--counts OUT.npy]\n"
                    "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
+                   "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
+                   "               --frames K --size WxH [--iterations N] [--part I/P]\n"
+                   "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
                    "       quarvel --version | --help\n"
                    "\n"
                    "Without options, opens the parameter window. With --render, writes without\n"
@@ -409,6 +607,11 @@ std::string CommandLineHelp() {
                    "engine draws the view of that width about that centre, pixel (i, j) at\n"
                    "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
                    "the same rule.\n"
+                   "\n"
+                   "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
+                   "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
+                   "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
+                   "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
                    "\n",
                    options,
                    "\n"

@@ -25,6 +25,25 @@ struct RenderRequest {
     std::string centreRe, centreIm, extent;
 };
 
+// A zoom's frames asked for (--render-zoom): written into `folder`, from
+// the request's extent to `toExtent` in `frames` frames, of which this run
+// renders share `part` of `parts`. The centre, size and limit are the
+// request's, as for a deep render.
+struct ZoomRequest {
+    std::string folder;
+    std::string toExtent;
+    int frames = 0;
+    int part = 1;
+    int parts = 1;
+};
+
+// A video of a folder's frames asked for (--encode-video).
+struct VideoRequest {
+    std::string out;
+    std::string folder;
+    std::string fps = "30";
+};
+
 // What the arguments (without the program's name) ask for.
 struct CommandLine {
     enum class Action {
@@ -32,10 +51,14 @@ struct CommandLine {
         Help,
         Version,
         Render,
+        RenderZoom,
+        EncodeVideo,
         Error,  // `error` names the bad or missing argument
     };
     Action action = Action::Window;
     RenderRequest request;
+    ZoomRequest zoom;
+    VideoRequest video;
     std::string error;
 };
 

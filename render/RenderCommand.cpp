@@ -19,6 +19,8 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureName.h"
 #include "render/Render.h"
+#include "render/VideoEncoder.h"
+#include "render/ZoomFrames.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/RuntimeError.h"
@@ -260,8 +262,11 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
         case CommandLine::Action::Error:
             std::cerr << "quarvel: " << line.error << "\nTry 'quarvel --help' for the options.\n";
             return kBadArgument;
+        case CommandLine::Action::EncodeVideo:
+            return EncodeVideo(line.video, std::cerr);
         case CommandLine::Action::Window:
         case CommandLine::Action::Render:
+        case CommandLine::Action::RenderZoom:
             break;
     }
     // Before the application is made: the platform is chosen then.
@@ -274,6 +279,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     qtHandler = qInstallMessageHandler(RenderMessage);
     QApplication application(qtCount, qtArguments);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    if (line.action == CommandLine::Action::RenderZoom) {
+        return RunZoom(line.request, line.zoom, std::cerr);
+    }
     return RunRender(line.request, std::cerr);
 }
 

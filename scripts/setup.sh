@@ -12,6 +12,8 @@ packages=(
     xvfb xdotool xclip imagemagick openbox x11-utils desktop-file-utils python3 python3-numpy
     locales
     dpkg-dev appstream groff-base
+    ffmpeg
+    slurm-wlm slurmctld slurmd munge openssh-server openssh-client parallel python3-yaml
 )
 
 missing=()

@@ -75,6 +75,7 @@ class tst_deepengine : public QObject {
     void lanesMatchTheOnePixelLoop();
     void stopEndsTheOrbitAndThePixels();
     void keptOrbitServesLaterViews();
+    void zoomsOrbitServesEveryFrame();
     void coloursFollowTheDefaultRule();
 };
 
@@ -316,6 +317,39 @@ void tst_deepengine::keptOrbitServesLaterViews() {
     QVERIFY(!engine.Stats().orbitReused);
     QVERIFY(engine.Stats().orbitBytes > 0);
     QVERIFY(engine.Stats().tableBytes > 0);
+}
+
+void tst_deepengine::zoomsOrbitServesEveryFrame() {
+    // A zoom out of the minibrot at 1e-30 to 1e-3: the orbit made once at
+    // the deepest frame's precision serves every frame, even one whose own
+    // render would take a quarter of those bits, and each frame has the
+    // counts of its own render and of the direct computation, in any order.
+    const auto& v = quarvel::deep::testing::kDeepViews[6];
+    QCOMPARE(QString(v.name), QStringLiteral("minibrot 1e-30"));
+    const DeepScene deepest{v.re, v.im, "1e-30", 48, 36, v.limit};
+    DeepEngine zoom;
+    QVERIFY(zoom.ShareOrbitFor(deepest));
+    DeepEngine alone;
+    Render(alone, deepest);
+    const mpfr_prec_t deepestBits = alone.Stats().bits;
+    for (const char* extent : {"1e-3", "1e-30", "3.5e-12", "1e-20"}) {
+        const DeepScene frame{v.re, v.im, extent, 48, 36, v.limit};
+        const auto counts = Render(zoom, frame);
+        QVERIFY2(zoom.Stats().orbitReused, extent);
+        QCOMPARE(zoom.Stats().bits, deepestBits);
+        DeepEngine own;
+        QCOMPARE(counts, Render(own, frame));
+        QVERIFY(own.Stats().bits < deepestBits || std::string(extent) == "1e-30");
+        std::vector<std::int32_t> oracle(counts.size());
+        quarvel::deep::testing::OracleCounts(frame, oracle, 3);
+        QCOMPARE(counts, oracle);
+    }
+    // A centre elsewhere is not the zoom's: an orbit of its own.
+    Render(zoom, {"-1.5", "0", "1e-3", 48, 36, v.limit});
+    QVERIFY(!zoom.Stats().orbitReused);
+    // Stopped before it is made: no orbit kept.
+    std::atomic<bool> stop{true};
+    QVERIFY(!zoom.ShareOrbitFor(deepest, &stop));
 }
 
 void tst_deepengine::coloursFollowTheDefaultRule() {

@@ -137,6 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
+        case CommandLine::Action::RenderZoom: {
+            const RenderRequest& r = line.request;
+            const ZoomRequest& z = line.zoom;
+            if (z.folder.empty() || !r.deep || z.frames < 2 || z.frames > 100000 || z.part < 1 ||
+                z.part > z.parts || r.width < 1 || r.width > 16384 || r.height < 1 ||
+                r.height > 16384 || !r.out.empty() || !r.counts.empty() || !r.from.empty()) {
+                fuzz::Fail("a zoom without a folder, with frames, a part or a size out of bounds, "
+                           "or with a file of a render",
+                           input);
+            }
+            break;
+        }
+        case CommandLine::Action::EncodeVideo:
+            if (line.video.out.empty() || line.video.folder.empty() || line.video.fps.empty()) {
+                fuzz::Fail("a video without a file, a folder or a frame rate", input);
+            }
+            break;
         case CommandLine::Action::Window:
         case CommandLine::Action::Help:
         case CommandLine::Action::Version:

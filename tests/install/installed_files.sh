@@ -137,7 +137,7 @@ check_installed() {
     grep -q "Quarvel $version" <<<"$text" || fail "$page does not name version $version"
     local options
     options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text")
-    for option in $(grep -oE -- '(^|[[:space:],[])--?[a-z]+' <<<"$help" | tr -d ' ,[' | sort -u); do
+    for option in $(grep -oE -- '(^|[[:space:],[])--?[a-z]+(-[a-z]+)*' <<<"$help" | tr -d ' ,[' | sort -u); do
         grep -qE -- "(^|[^-a-z])$option([^-a-z]|\$)" <<<"$options" ||
             fail "the OPTIONS of $page do not describe $option, which --help lists"
     done
