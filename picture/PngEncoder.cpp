@@ -26,6 +26,9 @@ constexpr int kStripsPerThread = 4;
 // A strip's deflated bytes held before they wait for the strips before
 // them: the memory each thread holds, whatever the picture.
 constexpr std::size_t kOutputBytes = 256 * 1024;
+// Output buffers per thread beside its own, for strips whose bytes wait for
+// the strips before them while their thread goes on.
+constexpr int kSparesPerThread = 2;
 // The window of deflate: a strip starts with the 32 KiB before it as its
 // dictionary, so the join costs only a flush.
 constexpr std::size_t kWindowBytes = 32 * 1024;
@@ -221,8 +224,20 @@ class RowFilter {
 // strip's bytes go to the sink once every strip before it has gone.
 class StripEncoder {
   public:
+    // Throws std::bad_alloc when its buffers cannot be had.
     StripEncoder(const PixelRows& pixels, const PngStrips& plan, const ByteSink& sink)
-        : pixels_(pixels), plan_(plan), sink_(sink) {}
+        : pixels_(pixels),
+          plan_(plan),
+          sink_(sink),
+          parked_(static_cast<std::size_t>(plan.strips)) {
+        if (plan.threads > 1) {
+            spares_.resize(static_cast<std::size_t>(kSparesPerThread * plan.threads));
+            for (std::size_t i = 0; i < spares_.size(); ++i) {
+                spares_[i].reserve(kOutputBytes + 64);
+                freeSpares_.push_back(static_cast<int>(i));
+            }
+        }
+    }
 
     // What a thread keeps from strip to strip.
     class Worker;
@@ -292,40 +307,93 @@ class StripEncoder {
         turn_.notify_all();
     }
 
+    // Under the lock: whether the strip may write now. Parked strips are
+    // written by one thread at a time, in order.
+    bool TurnOf(int strip) const { return written_ == strip && !draining_; }
+
     // Returns once it is the strip's turn to write; false when the
     // encoding failed meanwhile.
     bool AwaitTurn(int strip) {
         std::unique_lock<std::mutex> guard(lock_);
-        turn_.wait(guard, [&] { return written_ == strip || failed_.load(); });
+        turn_.wait(guard, [&] { return TurnOf(strip) || failed_.load(); });
         return !failed_.load();
     }
 
-    // The deflated bytes held so far as one IDAT chunk; the strip's turn
-    // is awaited first.
+    // The bytes as one IDAT chunk, then cleared; in the strip's turn.
+    bool WriteIdat(std::vector<std::uint8_t>& bytes) {
+        if (bytes.empty()) {
+            return true;
+        }
+        std::uint8_t head[8];
+        PutBig32(head, static_cast<std::uint32_t>(bytes.size()));
+        std::memcpy(head + 4, "IDAT", 4);
+        std::uint32_t crc = Crc(0, head + 4, 4);
+        crc = Crc(crc, bytes.data(), bytes.size());
+        std::uint8_t tail[4];
+        PutBig32(tail, crc);
+        if (!sink_(head, sizeof head) || !sink_(bytes.data(), bytes.size()) ||
+            !sink_(tail, sizeof tail)) {
+            Fail();
+            return false;
+        }
+        bytes.clear();
+        return true;
+    }
+
+    // The deflated bytes held so far; the strip's turn is awaited first.
     bool Spill(Worker& worker, int strip, bool& ownTurn) {
         if (worker.output.empty()) {
             return true;
         }
-        std::uint8_t head[8];
-        PutBig32(head, static_cast<std::uint32_t>(worker.output.size()));
-        std::memcpy(head + 4, "IDAT", 4);
-        std::uint32_t crc = Crc(0, head + 4, 4);
-        crc = Crc(crc, worker.output.data(), worker.output.size());
-        std::uint8_t tail[4];
-        PutBig32(tail, crc);
         if (!ownTurn) {
             if (!AwaitTurn(strip)) {
                 return false;
             }
             ownTurn = true;
         }
-        if (!sink_(head, sizeof head) || !sink_(worker.output.data(), worker.output.size()) ||
-            !sink_(tail, sizeof tail)) {
-            Fail();
-            return false;
+        return WriteIdat(worker.output);
+    }
+
+    // The strip's last bytes, in its turn: every strip before has gone, so
+    // its check value joins theirs (the last strip's ends the stream).
+    bool WriteLast(int strip, std::vector<std::uint8_t>& bytes, std::uint32_t adler,
+                   std::size_t length) {
+        adler_ = static_cast<std::uint32_t>(
+            adler32_combine(adler_, adler, static_cast<z_off_t>(length)));
+        if (strip + 1 == plan_.strips) {
+            std::uint8_t trailer[4];
+            PutBig32(trailer, adler_);
+            bytes.insert(bytes.end(), trailer, trailer + 4);
         }
-        worker.output.clear();
-        return true;
+        return WriteIdat(bytes);
+    }
+
+    // Under the lock, by the thread that has just written strip written_ -
+    // 1: writes the parked strips whose turn has come, in order, unlocked
+    // while it writes; their spares go back.
+    void WriteParked(std::unique_lock<std::mutex>& guard) {
+        if (draining_) {
+            return;
+        }
+        draining_ = true;
+        while (!failed_.load() && written_ < plan_.strips &&
+               parked_[static_cast<std::size_t>(written_)].spare >= 0) {
+            const int strip = written_;
+            const Parked entry = parked_[static_cast<std::size_t>(strip)];
+            std::vector<std::uint8_t>& bytes = spares_[static_cast<std::size_t>(entry.spare)];
+            guard.unlock();
+            const bool ok = WriteLast(strip, bytes, entry.adler, entry.length);
+            guard.lock();
+            bytes.clear();
+            freeSpares_.push_back(entry.spare);
+            parked_[static_cast<std::size_t>(strip)].spare = -1;
+            if (!ok) {
+                break;
+            }
+            written_ = strip + 1;
+        }
+        draining_ = false;
+        turn_.notify_all();
     }
 
     // Deflates the input given with `flush`, spilling whenever the output
@@ -399,27 +467,32 @@ class StripEncoder {
         if (!Deflate(worker, nullptr, 0, final ? Z_FINISH : Z_SYNC_FLUSH, strip, ownTurn)) {
             return;
         }
+        const auto length = static_cast<std::size_t>(last - first) * rowBytes;
+        if (!ownTurn) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!TurnOf(strip) && !freeSpares_.empty()) {
+                // Not its turn yet: its bytes wait in a spare, to be
+                // written after the strips before it, and the thread takes
+                // the next strip instead of waiting.
+                const int spare = freeSpares_.back();
+                freeSpares_.pop_back();
+                spares_[static_cast<std::size_t>(spare)].swap(worker.output);
+                parked_[static_cast<std::size_t>(strip)] = {spare, adler, length};
+                return;
+            }
+        }
         if (!ownTurn) {
             if (!AwaitTurn(strip)) {
                 return;
             }
             ownTurn = true;
         }
-        // Every strip before has gone: its check value joins theirs.
-        const auto length = static_cast<std::size_t>(last - first) * rowBytes;
-        adler_ = static_cast<std::uint32_t>(
-            adler32_combine(adler_, adler, static_cast<z_off_t>(length)));
-        if (final) {
-            std::uint8_t trailer[4];
-            PutBig32(trailer, adler_);
-            worker.output.insert(worker.output.end(), trailer, trailer + 4);
-        }
-        if (!Spill(worker, strip, ownTurn)) {
+        if (!WriteLast(strip, worker.output, adler, length)) {
             return;
         }
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         written_ = strip + 1;
-        turn_.notify_all();
+        WriteParked(guard);
     }
 
     const PixelRows pixels_;
@@ -434,6 +507,18 @@ class StripEncoder {
     // The check value of the strips written so far, kept by the strip
     // whose turn it is.
     std::uint32_t adler_ = 1;
+    // A finished strip's bytes waiting for their turn, in a spare; guarded
+    // by lock_, as the spares free and whether parked strips are being
+    // written.
+    struct Parked {
+        int spare = -1;
+        std::uint32_t adler = 1;
+        std::size_t length = 0;
+    };
+    std::vector<Parked> parked_;
+    std::vector<std::vector<std::uint8_t>> spares_;
+    std::vector<int> freeSpares_;
+    bool draining_ = false;
 };
 
 // The encoder's own helpers: apart from the plot's, so a save never takes
