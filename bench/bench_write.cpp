@@ -1,8 +1,9 @@
 // Writing pictures: the program's parallel PNG encoder on every core and
 // on one, against Qt's own PNG writer (libpng at its default level, what
 // the program used before), on pictures plotted as the render plots them;
-// then the whole write (temporary file, flush, rename) and a summary of the
-// ratios and the file sizes.
+// then the whole write (temporary file, flush, rename), the big render as
+// the command makes it (a new picture plotted, then encoded) and a summary
+// of the ratios and the file sizes.
 //
 // Run: build/bench/quarvel_write_bench  (see README.md, Benchmarks)
 
@@ -102,6 +103,54 @@ void WholeWrite(benchmark::State& state, const QImage& picture) {
     state.counters["fileBytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
+// The big render: 7680 x 4320, the default region at N 100, a point per
+// pixel column (steps 7680), as `quarvel --render` makes it.
+const Case kBig = {"big render", -1.5f, 1.5f, -1.5f, 1.5f, 100, 7680};
+const QSize kBigSize{7680, 4320};
+
+// A new picture plotted; with `filledFirst` the calling thread fills it
+// before the plot, as every picture was made before its plot's threads
+// set it.
+QImage RenderBig(bool filledFirst) {
+    ImageSurface surface(kBigSize, kBackground, kForeground, ImageSurface::Screen::None);
+    if (filledFirst) {
+        surface.Cls();
+    }
+    PlotRegion(surface, Fields(kBig.N, kBig.S), kBig.RegionOf());
+    return surface.TakePicture();
+}
+
+std::size_t EncodedBytes(const QImage& picture) {
+    std::size_t bytes = 0;
+    EncodePng({picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height()},
+              kTexts, [&bytes](const std::uint8_t*, std::size_t count) {
+                  bytes += count;
+                  return true;
+              });
+    return bytes;
+}
+
+void BigRender(benchmark::State& state, bool filledFirst, bool encode) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const QImage picture = RenderBig(filledFirst);
+        if (encode) {
+            bytes = EncodedBytes(picture);
+        }
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["fileBytes"] = static_cast<double>(bytes);
+}
+
+void BigEncode(benchmark::State& state) {
+    const QImage picture = RenderBig(false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = EncodedBytes(picture);
+    }
+    state.counters["fileBytes"] = static_cast<double>(bytes);
+}
+
 struct Result {
     double seconds = 0;
     double bytes = 0;
@@ -151,6 +200,11 @@ int main(int argc, char** argv) {
     }
     Register("write/defaults/7680x4320/whole write",
              [](benchmark::State& s) { WholeWrite(s, Picture(kCases[0], {7680, 4320})); });
+    Register("render/big/whole", [](benchmark::State& s) { BigRender(s, false, true); });
+    Register("render/big/plot", [](benchmark::State& s) { BigRender(s, false, false); });
+    Register("render/big/plot, picture filled first",
+             [](benchmark::State& s) { BigRender(s, true, false); });
+    Register("render/big/encode", BigEncode);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -173,5 +227,20 @@ int main(int argc, char** argv) {
     }
     const Result whole = reporter.results["write/defaults/7680x4320/whole write"];
     std::printf("whole write, defaults 7680x4320: %.1f ms\n", whole.seconds * 1e3);
+
+    const Result render = reporter.results["render/big/whole"];
+    const Result plot = reporter.results["render/big/plot"];
+    const Result filled = reporter.results["render/big/plot, picture filled first"];
+    const Result encode = reporter.results["render/big/encode"];
+    std::printf("\nThe big render: 7680x4320, default region, N 100, steps 7680\n");
+    std::printf("%-44s %9.1f ms  (%.0f bytes)\n", "whole (new picture, plot, encode)",
+                render.seconds * 1e3, render.bytes);
+    std::printf("%-44s %9.1f ms  %6.2f of the whole\n", "plot into a new picture",
+                plot.seconds * 1e3, render.seconds > 0 ? plot.seconds / render.seconds : 0.0);
+    std::printf("%-44s %9.1f ms  %6.2f of the whole\n", "encode", encode.seconds * 1e3,
+                render.seconds > 0 ? encode.seconds / render.seconds : 0.0);
+    std::printf("%-44s %9.1f ms  %6.2f x the plot into a new picture\n",
+                "plot, the picture filled first by one thread", filled.seconds * 1e3,
+                plot.seconds > 0 ? filled.seconds / plot.seconds : 0.0);
     return 0;
 }

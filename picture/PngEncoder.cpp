@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,6 +26,9 @@ constexpr int kStripsPerThread = 4;
 // A strip's deflated bytes held before they wait for the strips before
 // them: the memory each thread holds, whatever the picture.
 constexpr std::size_t kOutputBytes = 256 * 1024;
+// Output buffers per thread beside its own, for strips whose bytes wait for
+// the strips before them while their thread goes on.
+constexpr int kSparesPerThread = 2;
 // The window of deflate: a strip starts with the 32 KiB before it as its
 // dictionary, so the join costs only a flush.
 constexpr std::size_t kWindowBytes = 32 * 1024;
@@ -119,17 +121,26 @@ bool WriteText(const ByteSink& sink, const PngText& entry) {
                       data.size());
 }
 
-// The five filters of PNG on one row of RGB bytes, and the choice libpng
-// makes by default: the filtered row whose bytes, read as signed, have the
-// least sum of magnitudes.
+// The row filter, chosen per row by a cheap rule: Sub or Up, whichever
+// leaves the bytes, read as signed, the smaller sum of magnitudes (Sub on
+// a tie). libpng's rule tries all five filters on every row; on the
+// program's pictures (flat bands, their edges running along rows or
+// columns) these two win nearly every row, and the files came out as large
+// as with the five or smaller (7680 x 4320: within 0.01 %, and 0.4 %
+// smaller at N 1000) for a fifth less processor time. The choice rests on
+// the row and the one above alone, so a strip's first rows come out as the
+// strip before made them.
 class RowFilter {
   public:
     explicit RowFilter(int width)
         : rowBytes_(static_cast<std::size_t>(width) * kBytesPerPixel),
           previous_(rowBytes_, 0),
           current_(rowBytes_),
-          best_(rowBytes_ + 1),
-          trial_(rowBytes_ + 1) {}
+          sub_(rowBytes_ + 1),
+          up_(rowBytes_ + 1) {
+        sub_[0] = kSub;
+        up_[0] = kUp;
+    }
 
     std::size_t FilteredBytes() const { return rowBytes_ + 1; }
 
@@ -145,19 +156,46 @@ class RowFilter {
     // Filters row `row` (the row above loaded) and makes it the row above.
     const std::uint8_t* Filter(const PixelRows& pixels, int row) {
         Convert(pixels, row, current_.data());
-        std::uint64_t bestSum = ~std::uint64_t{0};
-        for (std::uint8_t type = 0; type < 5; ++type) {
-            const std::uint64_t sum = Apply(type, trial_.data(), bestSum);
-            if (sum < bestSum) {
-                bestSum = sum;
-                best_.swap(trial_);
+        const std::uint8_t* x = current_.data();
+        const std::uint8_t* above = previous_.data();
+        std::uint8_t* sub = sub_.data() + 1;
+        std::uint8_t* up = up_.data() + 1;
+        const std::size_t n = rowBytes_;
+        std::uint64_t subSum = 0;
+        std::uint64_t upSum = 0;
+        const std::size_t lead = std::min<std::size_t>(n, kBytesPerPixel);
+        for (std::size_t i = 0; i < lead; ++i) {
+            sub[i] = x[i];
+            up[i] = static_cast<std::uint8_t>(x[i] - above[i]);
+            subSum += Magnitude(sub[i]);
+            upSum += Magnitude(up[i]);
+        }
+        // Summed in blocks: a 32-bit sum per block keeps the loop in
+        // vector lanes.
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t start = lead; start < n; start += kBlock) {
+            const std::size_t end = std::min(n, start + kBlock);
+            unsigned subBlock = 0;
+            unsigned upBlock = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                const auto s = static_cast<std::uint8_t>(x[i] - x[i - kBytesPerPixel]);
+                const auto u = static_cast<std::uint8_t>(x[i] - above[i]);
+                sub[i] = s;
+                up[i] = u;
+                subBlock += Magnitude(s);
+                upBlock += Magnitude(u);
             }
+            subSum += subBlock;
+            upSum += upBlock;
         }
         previous_.swap(current_);
-        return best_.data();
+        return upSum < subSum ? up_.data() : sub_.data();
     }
 
   private:
+    static constexpr std::uint8_t kSub = 1;
+    static constexpr std::uint8_t kUp = 2;
+
     static void Convert(const PixelRows& pixels, int row, std::uint8_t* out) {
         const auto* words = reinterpret_cast<const std::uint32_t*>(pixels.bits + row * pixels.stride);
         for (int x = 0; x < pixels.width; ++x) {
@@ -169,101 +207,37 @@ class RowFilter {
         }
     }
 
-    // Selections without branches, so the loops below vectorize.
-    static std::uint8_t Paeth(int a, int b, int c) {
-        const int pa = std::abs(b - c);          // |p - a| with p = a + b - c
-        const int pb = std::abs(a - c);          // |p - b|
-        const int pc = std::abs(a + b - 2 * c);  // |p - c|
-        const int bOrC = pb <= pc ? b : c;
-        return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : bOrC);
-    }
-
     // The byte read as signed, its magnitude: the smaller of it and its
     // negation.
     static unsigned Magnitude(std::uint8_t byte) {
         return std::min(byte, static_cast<std::uint8_t>(0u - byte));
     }
 
-    // The filtered byte of one filter type from the byte, the one to its
-    // left, the one above and the one above-left.
-    template <int kType>
-    static std::uint8_t Filtered(int x, int left, int up, int upLeft) {
-        if constexpr (kType == 0) {
-            return static_cast<std::uint8_t>(x);
-        } else if constexpr (kType == 1) {
-            return static_cast<std::uint8_t>(x - left);
-        } else if constexpr (kType == 2) {
-            return static_cast<std::uint8_t>(x - up);
-        } else if constexpr (kType == 3) {
-            return static_cast<std::uint8_t>(x - ((left + up) >> 1));
-        } else {
-            return static_cast<std::uint8_t>(x - Paeth(left, up, upLeft));
-        }
-    }
-
-    // Writes the row filtered by kType into out (type byte first); stops
-    // early once its sum reaches `limit`, the best so far.
-    template <int kType>
-    std::uint64_t ApplyType(std::uint8_t* out, std::uint64_t limit) const {
-        const std::uint8_t* x = current_.data();
-        const std::uint8_t* up = previous_.data();
-        const std::size_t n = rowBytes_;
-        out[0] = static_cast<std::uint8_t>(kType);
-        std::uint8_t* o = out + 1;
-        std::uint64_t sum = 0;
-        const std::size_t lead = std::min<std::size_t>(n, kBytesPerPixel);
-        for (std::size_t i = 0; i < lead; ++i) {
-            o[i] = Filtered<kType>(x[i], 0, up[i], 0);
-            sum += Magnitude(o[i]);
-        }
-        // Checked every so many bytes: often enough to end a poor choice
-        // early, seldom enough not to slow the loop.
-        constexpr std::size_t kBlock = 2048;
-        for (std::size_t start = lead; start < n; start += kBlock) {
-            const std::size_t end = std::min(n, start + kBlock);
-            unsigned blockSum = 0;
-            for (std::size_t i = start; i < end; ++i) {
-                const std::uint8_t value = Filtered<kType>(
-                    x[i], x[i - kBytesPerPixel], up[i], up[i - kBytesPerPixel]);
-                o[i] = value;
-                blockSum += Magnitude(value);
-            }
-            sum += blockSum;
-            if (sum >= limit) {
-                return sum;
-            }
-        }
-        return sum;
-    }
-
-    std::uint64_t Apply(std::uint8_t type, std::uint8_t* out, std::uint64_t limit) const {
-        switch (type) {
-            case 0:
-                return ApplyType<0>(out, limit);
-            case 1:
-                return ApplyType<1>(out, limit);
-            case 2:
-                return ApplyType<2>(out, limit);
-            case 3:
-                return ApplyType<3>(out, limit);
-            default:
-                return ApplyType<4>(out, limit);
-        }
-    }
-
     std::size_t rowBytes_;
     std::vector<std::uint8_t> previous_;
     std::vector<std::uint8_t> current_;
-    std::vector<std::uint8_t> best_;
-    std::vector<std::uint8_t> trial_;
+    std::vector<std::uint8_t> sub_;  // the row filtered by each, type byte first
+    std::vector<std::uint8_t> up_;
 };
 
 // One encoding: strips claimed in order by whichever thread is free; each
 // strip's bytes go to the sink once every strip before it has gone.
 class StripEncoder {
   public:
+    // Throws std::bad_alloc when its buffers cannot be had.
     StripEncoder(const PixelRows& pixels, const PngStrips& plan, const ByteSink& sink)
-        : pixels_(pixels), plan_(plan), sink_(sink) {}
+        : pixels_(pixels),
+          plan_(plan),
+          sink_(sink),
+          parked_(static_cast<std::size_t>(plan.strips)) {
+        if (plan.threads > 1) {
+            spares_.resize(static_cast<std::size_t>(kSparesPerThread * plan.threads));
+            for (std::size_t i = 0; i < spares_.size(); ++i) {
+                spares_[i].reserve(kOutputBytes + 64);
+                freeSpares_.push_back(static_cast<int>(i));
+            }
+        }
+    }
 
     // What a thread keeps from strip to strip.
     class Worker;
@@ -333,40 +307,93 @@ class StripEncoder {
         turn_.notify_all();
     }
 
+    // Under the lock: whether the strip may write now. Parked strips are
+    // written by one thread at a time, in order.
+    bool TurnOf(int strip) const { return written_ == strip && !draining_; }
+
     // Returns once it is the strip's turn to write; false when the
     // encoding failed meanwhile.
     bool AwaitTurn(int strip) {
         std::unique_lock<std::mutex> guard(lock_);
-        turn_.wait(guard, [&] { return written_ == strip || failed_.load(); });
+        turn_.wait(guard, [&] { return TurnOf(strip) || failed_.load(); });
         return !failed_.load();
     }
 
-    // The deflated bytes held so far as one IDAT chunk; the strip's turn
-    // is awaited first.
+    // The bytes as one IDAT chunk, then cleared; in the strip's turn.
+    bool WriteIdat(std::vector<std::uint8_t>& bytes) {
+        if (bytes.empty()) {
+            return true;
+        }
+        std::uint8_t head[8];
+        PutBig32(head, static_cast<std::uint32_t>(bytes.size()));
+        std::memcpy(head + 4, "IDAT", 4);
+        std::uint32_t crc = Crc(0, head + 4, 4);
+        crc = Crc(crc, bytes.data(), bytes.size());
+        std::uint8_t tail[4];
+        PutBig32(tail, crc);
+        if (!sink_(head, sizeof head) || !sink_(bytes.data(), bytes.size()) ||
+            !sink_(tail, sizeof tail)) {
+            Fail();
+            return false;
+        }
+        bytes.clear();
+        return true;
+    }
+
+    // The deflated bytes held so far; the strip's turn is awaited first.
     bool Spill(Worker& worker, int strip, bool& ownTurn) {
         if (worker.output.empty()) {
             return true;
         }
-        std::uint8_t head[8];
-        PutBig32(head, static_cast<std::uint32_t>(worker.output.size()));
-        std::memcpy(head + 4, "IDAT", 4);
-        std::uint32_t crc = Crc(0, head + 4, 4);
-        crc = Crc(crc, worker.output.data(), worker.output.size());
-        std::uint8_t tail[4];
-        PutBig32(tail, crc);
         if (!ownTurn) {
             if (!AwaitTurn(strip)) {
                 return false;
             }
             ownTurn = true;
         }
-        if (!sink_(head, sizeof head) || !sink_(worker.output.data(), worker.output.size()) ||
-            !sink_(tail, sizeof tail)) {
-            Fail();
-            return false;
+        return WriteIdat(worker.output);
+    }
+
+    // The strip's last bytes, in its turn: every strip before has gone, so
+    // its check value joins theirs (the last strip's ends the stream).
+    bool WriteLast(int strip, std::vector<std::uint8_t>& bytes, std::uint32_t adler,
+                   std::size_t length) {
+        adler_ = static_cast<std::uint32_t>(
+            adler32_combine(adler_, adler, static_cast<z_off_t>(length)));
+        if (strip + 1 == plan_.strips) {
+            std::uint8_t trailer[4];
+            PutBig32(trailer, adler_);
+            bytes.insert(bytes.end(), trailer, trailer + 4);
         }
-        worker.output.clear();
-        return true;
+        return WriteIdat(bytes);
+    }
+
+    // Under the lock, by the thread that has just written strip written_ -
+    // 1: writes the parked strips whose turn has come, in order, unlocked
+    // while it writes; their spares go back.
+    void WriteParked(std::unique_lock<std::mutex>& guard) {
+        if (draining_) {
+            return;
+        }
+        draining_ = true;
+        while (!failed_.load() && written_ < plan_.strips &&
+               parked_[static_cast<std::size_t>(written_)].spare >= 0) {
+            const int strip = written_;
+            const Parked entry = parked_[static_cast<std::size_t>(strip)];
+            std::vector<std::uint8_t>& bytes = spares_[static_cast<std::size_t>(entry.spare)];
+            guard.unlock();
+            const bool ok = WriteLast(strip, bytes, entry.adler, entry.length);
+            guard.lock();
+            bytes.clear();
+            freeSpares_.push_back(entry.spare);
+            parked_[static_cast<std::size_t>(strip)].spare = -1;
+            if (!ok) {
+                break;
+            }
+            written_ = strip + 1;
+        }
+        draining_ = false;
+        turn_.notify_all();
     }
 
     // Deflates the input given with `flush`, spilling whenever the output
@@ -440,27 +467,32 @@ class StripEncoder {
         if (!Deflate(worker, nullptr, 0, final ? Z_FINISH : Z_SYNC_FLUSH, strip, ownTurn)) {
             return;
         }
+        const auto length = static_cast<std::size_t>(last - first) * rowBytes;
+        if (!ownTurn) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!TurnOf(strip) && !freeSpares_.empty()) {
+                // Not its turn yet: its bytes wait in a spare, to be
+                // written after the strips before it, and the thread takes
+                // the next strip instead of waiting.
+                const int spare = freeSpares_.back();
+                freeSpares_.pop_back();
+                spares_[static_cast<std::size_t>(spare)].swap(worker.output);
+                parked_[static_cast<std::size_t>(strip)] = {spare, adler, length};
+                return;
+            }
+        }
         if (!ownTurn) {
             if (!AwaitTurn(strip)) {
                 return;
             }
             ownTurn = true;
         }
-        // Every strip before has gone: its check value joins theirs.
-        const auto length = static_cast<std::size_t>(last - first) * rowBytes;
-        adler_ = static_cast<std::uint32_t>(
-            adler32_combine(adler_, adler, static_cast<z_off_t>(length)));
-        if (final) {
-            std::uint8_t trailer[4];
-            PutBig32(trailer, adler_);
-            worker.output.insert(worker.output.end(), trailer, trailer + 4);
-        }
-        if (!Spill(worker, strip, ownTurn)) {
+        if (!WriteLast(strip, worker.output, adler, length)) {
             return;
         }
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         written_ = strip + 1;
-        turn_.notify_all();
+        WriteParked(guard);
     }
 
     const PixelRows pixels_;
@@ -475,6 +507,18 @@ class StripEncoder {
     // The check value of the strips written so far, kept by the strip
     // whose turn it is.
     std::uint32_t adler_ = 1;
+    // A finished strip's bytes waiting for their turn, in a spare; guarded
+    // by lock_, as the spares free and whether parked strips are being
+    // written.
+    struct Parked {
+        int spare = -1;
+        std::uint32_t adler = 1;
+        std::size_t length = 0;
+    };
+    std::vector<Parked> parked_;
+    std::vector<std::vector<std::uint8_t>> spares_;
+    std::vector<int> freeSpares_;
+    bool draining_ = false;
 };
 
 // The encoder's own helpers: apart from the plot's, so a save never takes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "plotting/PlotOptions.h"
 #include "plotting/bands/VisiblePoints.h"
 #include "plotting/reference/SampleGrid.h"
@@ -29,8 +31,16 @@ PlotStats PlotBands(DrawingSurface& surface, const SampleGrid& grid, const PlotO
 // column and row at most once) on every thread and has each thread write
 // the final colours of its own tiles straight into the target, and their
 // outcomes too where the target wants them (WantsOutcomes). Requires
-// N >= 1 and values within kBandValueLimit (PlotCannotFail).
+// N >= 1 and values within kBandValueLimit (PlotCannotFail). With `unset`
+// (a target that left its pixels to the plot, DrawingSurface::PixelsToSet)
+// it also fills every pixel of that grid no point lands on, and publishes
+// every pixel, whether the plot ends or stops.
+struct UnsetPixels {
+    int width = 0;
+    int height = 0;
+};
 PlotStats PlotVisibleBands(PixelTarget& target, Colour foreColor, const VisibleGrid& grid,
-                           const PlotOptions& options);
+                           const PlotOptions& options,
+                           std::optional<UnsetPixels> unset = std::nullopt);
 
 }  // namespace quarvel

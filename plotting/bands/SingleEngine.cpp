@@ -52,10 +52,13 @@ PlotStats PlotVisible(DrawingSurface& surface, const PixelGrid& pixels, const Sa
     const VisibleGrid visible{VisibleColumns(grid.columns, pixels.mapping, pixels.width),
                               VisibleRows(grid.rows, pixels.mapping, pixels.height), grid.N};
     SetColumnsTotal(options.progress, static_cast<std::int64_t>(visible.columns.values.size()));
-    PixelTarget* target = surface.DirectPixels();
     PlotStats stats;
-    if (grid.N >= 1 && target != nullptr) {
-        stats = PlotVisibleBands(*target, pixels.foreColor, visible, options);
+    bool unset = false;
+    PixelTarget* target = grid.N >= 1 ? surface.PixelsToSet(unset) : nullptr;
+    if (target != nullptr) {
+        stats = PlotVisibleBands(
+            *target, pixels.foreColor, visible, options,
+            unset ? std::optional<UnsetPixels>({pixels.width, pixels.height}) : std::nullopt);
         stats.path = options.path;
     } else {
         SampleGrid plain = grid;

@@ -55,6 +55,16 @@ class DrawingSurface {
     // Where the plotter's threads may write final pixel colours straight,
     // for a surface with a grid; nothing otherwise.
     virtual PixelTarget* DirectPixels() { return nullptr; }
+    // DirectPixels for a plot that sets every pixel of the grid before it
+    // returns, however it ends: it paints the pixel or fills it with the
+    // background (PixelTarget::FillBackground). A new picture whose pixels
+    // were never set leaves them unset to that plot, and says so in
+    // `unset`, so that each pixel is first touched by the thread that sets
+    // it; otherwise this is DirectPixels, `unset` false.
+    virtual PixelTarget* PixelsToSet(bool& unset) {
+        unset = false;
+        return DirectPixels();
+    }
 
     // A plot on other threads writes the surface from PlotStarts to
     // PlotEnded, both called on the thread that owns the surface (a plot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "runtime/core/Colour.h"
@@ -33,6 +34,20 @@ class PixelTarget {
     // the grid.
     virtual void WriteColumn(int column, std::span<const int> rows,
                              std::span<const Colour> colours) = 0;
+    // A tile: column columns[i] gets the run colours[i * rows.size()] on,
+    // as WriteColumn takes it, for each i. The default writes it column by
+    // column; a target whose memory lies in rows may write it row by row.
+    virtual void WriteTile(std::span<const int> columns, std::span<const int> rows,
+                           std::span<const Colour> colours) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            WriteColumn(columns[i], rows, colours.subspan(i * rows.size(), rows.size()));
+        }
+    }
+    // Columns column1..column2 and rows row1..row2 (inclusive, in order)
+    // get the background: asked only of a target that left its pixels
+    // unset to the plot (DrawingSurface::PixelsToSet), for the pixels the
+    // plot paints no point on.
+    virtual void FillBackground(int /*column1*/, int /*column2*/, int /*row1*/, int /*row2*/) {}
     // Whether the target also keeps the outcome of each pixel's point
     // (WriteOutcomes); asked once per plot, so a target that does not want
     // them costs the plot nothing.

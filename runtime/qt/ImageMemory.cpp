@@ -64,13 +64,18 @@ QImage MappedImage(QSize size) {
 
 }  // namespace
 
-QImage NewImage(QSize size, QRgb fill) {
+QImage NewUnsetImage(QSize size) {
     const std::size_t bytes = 4 * static_cast<std::size_t>(std::max(size.width(), 0)) *
                               static_cast<std::size_t>(std::max(size.height(), 0));
     QImage image = bytes >= kOwnPagesFrom ? MappedImage(size) : QImage(size, QImage::Format_RGB32);
     if (image.isNull()) {
         NoMemoryFor(size);
     }
+    return image;
+}
+
+QImage NewImage(QSize size, QRgb fill) {
+    QImage image = NewUnsetImage(size);
     image.fill(fill);
     return image;
 }

@@ -13,6 +13,10 @@ namespace quarvel {
 
 // A new image of the surface's format, every pixel `fill`.
 QImage NewImage(QSize size, QRgb fill);
+// The same with its pixels unset: a large image's memory is not touched
+// until its pixels are written, so the threads that write them first
+// touch it.
+QImage NewUnsetImage(QSize size);
 
 // A copy of the part `rect` of `image`.
 QImage CopyOfImage(const QImage& image, const QRect& rect);

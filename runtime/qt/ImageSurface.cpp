@@ -25,11 +25,24 @@ QImage Grown(const QImage& image, QSize needed, Colour background) {
 
 ImageSurface::ImageSurface(QSize client, Colour background, Colour foreground, Screen screen)
     : client_(client), background_(background), foreground_(foreground) {
-    working_ = Grown(QImage(), client.expandedTo(QSize(1, 1)), background);
     if (screen == Screen::Shown) {
+        working_ = Grown(QImage(), client.expandedTo(QSize(1, 1)), background);
         shown_ = CopyOfImage(working_, working_.rect());
+    } else {
+        // Filled by one thread, a large picture's pages would all be
+        // touched first by it before any plot starts.
+        working_ = NewUnsetImage(client.expandedTo(QSize(1, 1)));
+        unset_ = true;
     }
     TakeBitsLocked();
+}
+
+void ImageSurface::SetPixelsLocked() {
+    if (unset_) {
+        working_.fill(ToQRgb(background_));
+        unset_ = false;
+        TakeBitsLocked();
+    }
 }
 
 void ImageSurface::TakeBitsLocked() {
@@ -49,6 +62,7 @@ void ImageSurface::Resize(QSize client) {
 }
 
 void ImageSurface::ResizeLocked(QSize client) {
+    SetPixelsLocked();
     const QSize needed = working_.size().expandedTo(client);
     if (needed != working_.size()) {
         // Both made before either is kept: a size that does not fit leaves
@@ -66,6 +80,7 @@ void ImageSurface::Cls() {
     std::lock_guard<std::mutex> guard(lock_);
     assert(!plotWrites_.load());
     working_.fill(ToQRgb(background_));
+    unset_ = false;
     TakeBitsLocked();
     finished_.clear();
     finished_.push_back(working_.rect());
@@ -154,6 +169,7 @@ QImage ImageSurface::ClientPicture() const {
 QImage ImageSurface::TakePicture() {
     std::lock_guard<std::mutex> guard(lock_);
     assert(!plotWrites_.load());
+    SetPixelsLocked();
     QImage picture = working_.size() == client_
                          ? std::move(working_)
                          : CopyOfImage(working_, QRect(QPoint(0, 0), client_));
@@ -224,6 +240,7 @@ void ImageSurface::MarkLocked(const QRect& rect) {
 }
 
 void ImageSurface::SetPixelLocked(Single x, Single y, QRgb rgb) {
+    SetPixelsLocked();
     const auto pixel = mapping_.ToPixel(x, y);
     if (!pixel || pixel->x < 0 || pixel->y < 0 || pixel->x >= working_.width() ||
         pixel->y >= working_.height()) {
@@ -248,6 +265,7 @@ void ImageSurface::PSetColumn(const ColumnOfPoints& column) {
     // painted twice (its colour, then ForeColor) is written once, in its
     // final colour.
     std::lock_guard<std::mutex> guard(lock_);
+    SetPixelsLocked();
     const auto px = mapping_.ColumnOf(column.x);
     if (!px || *px < 0 || *px >= working_.width()) {
         return;
@@ -270,6 +288,21 @@ void ImageSurface::PSetColumn(const ColumnOfPoints& column) {
     }
 }
 
+PixelTarget* ImageSurface::DirectPixels() {
+    std::lock_guard<std::mutex> guard(lock_);
+    SetPixelsLocked();
+    return this;
+}
+
+PixelTarget* ImageSurface::PixelsToSet(bool& unset) {
+    std::lock_guard<std::mutex> guard(lock_);
+    // From here the plot sets them: it fills what it does not paint.
+    unset = unset_;
+    unset_ = false;
+    fillRgb_ = ToQRgb(background_);
+    return this;
+}
+
 void ImageSurface::WriteColumn(int column, std::span<const int> rows,
                                std::span<const Colour> colours) {
     // Outside the lock: these pixels belong to the calling thread until
@@ -281,6 +314,43 @@ void ImageSurface::WriteColumn(int column, std::span<const int> rows,
     const qsizetype stride = stride_;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         reinterpret_cast<QRgb*>(bits + rows[i] * stride)[column] = ToQRgb(colours[i]);
+    }
+}
+
+void ImageSurface::WriteTile(std::span<const int> columns, std::span<const int> rows,
+                             std::span<const Colour> colours) {
+    // Outside the lock, as WriteColumn. Row by row: each row of the tile is
+    // a few cache lines of the image, where a column touches a line per
+    // pixel.
+    uchar* const bits = bits_;
+    const qsizetype stride = stride_;
+    const std::size_t height = rows.size();
+    const bool adjacent = !columns.empty() &&
+                          columns.back() - columns.front() == static_cast<int>(columns.size()) - 1;
+    for (std::size_t j = 0; j < height; ++j) {
+        auto* const line = reinterpret_cast<QRgb*>(bits + rows[j] * stride);
+        const Colour* const colour = colours.data() + j;
+        if (adjacent) {
+            QRgb* const out = line + columns.front();
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                out[i] = ToQRgb(colour[i * height]);
+            }
+        } else {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                line[columns[i]] = ToQRgb(colour[i * height]);
+            }
+        }
+    }
+}
+
+void ImageSurface::FillBackground(int column1, int column2, int row1, int row2) {
+    // Outside the lock, as WriteColumn: the plot that took the unset pixels
+    // fills these before it publishes them.
+    uchar* const bits = bits_;
+    const qsizetype stride = stride_;
+    for (int y = row1; y <= row2; ++y) {
+        auto* const line = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(line + column1, line + column2 + 1, fillRgb_);
     }
 }
 

@@ -36,7 +36,8 @@ namespace quarvel {
 // Every image is allocated checked (ImageMemory.h): a size that does not
 // fit raises "Out of memory" and leaves the surface as it was. A surface
 // made without a screen (a render) keeps only the working image, and
-// TakePicture hands it over uncopied.
+// TakePicture hands it over uncopied; its pixels are set by the first
+// plot's threads (PixelsToSet), or filled at the first other use.
 class ImageSurface : public DrawingSurface, public PixelTarget {
   public:
     enum class Screen { Shown, None };
@@ -88,9 +89,13 @@ class ImageSurface : public DrawingSurface, public PixelTarget {
     void PSet(Single x, Single y) override;
     void PSetColumn(const ColumnOfPoints& column) override;
     std::optional<PixelGrid> Grid() const override;
-    PixelTarget* DirectPixels() override { return this; }
+    PixelTarget* DirectPixels() override;
+    PixelTarget* PixelsToSet(bool& unset) override;
     void WriteColumn(int column, std::span<const int> rows,
                      std::span<const Colour> colours) override;
+    void WriteTile(std::span<const int> columns, std::span<const int> rows,
+                   std::span<const Colour> colours) override;
+    void FillBackground(int column1, int column2, int row1, int row2) override;
     void Publish(int column1, int column2, int row1, int row2) override;
 
   protected:
@@ -103,6 +108,8 @@ class ImageSurface : public DrawingSurface, public PixelTarget {
     void SetPixelLocked(Single x, Single y, QRgb rgb);
     void MarkLocked(const QRect& rect);
     void TakeBitsLocked();
+    // Fills the working image if its pixels are still unset.
+    void SetPixelsLocked();
 
     mutable std::mutex lock_;  // guards everything below but shown_
     QImage working_;           // what the plot paints
@@ -111,6 +118,12 @@ class ImageSurface : public DrawingSurface, public PixelTarget {
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     QSize client_;
+    // The working image's pixels are not set yet (a new picture without a
+    // screen): the first plot sets them, or the first other use fills them.
+    bool unset_ = false;
+    // The background the plot that took the unset pixels fills with; read
+    // by its threads.
+    QRgb fillRgb_ = 0;
     PixelMapping mapping_;
     std::optional<ViewCorners> lastScale_;
     QPoint partOffset_;

@@ -27,8 +27,8 @@ extern "C" const char* __tsan_default_options() {
 
 namespace {
 
-// Flat areas, gradients and noise, so that every filter type wins on some
-// rows; the same picture every run.
+// Flat areas, gradients and noise, so that each filter the encoder chooses
+// from wins on some rows; the same picture every run.
 QImage TestPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     unsigned state = 12345u + static_cast<unsigned>(width) * 31u + static_cast<unsigned>(height);

@@ -100,6 +100,8 @@ class tst_engine : public QObject {
     void handedViewIsTheViewOfThePlot();
     void tilesPutTogetherAreThePicture_data();
     void tilesPutTogetherAreThePicture();
+    void pictureWithoutScreenIsThePlainPlot_data();
+    void pictureWithoutScreenIsThePlainPlot();
 };
 
 void tst_engine::jobRunsAnyEngine() {
@@ -293,6 +295,57 @@ void tst_engine::tilesPutTogetherAreThePicture() {
     }
     QCOMPARE(differ, 0);
     QVERIFY(colours.size() > 10);  // a picture, not a blank
+}
+
+// A render's picture (no screen) starts unset: the plot's threads set it,
+// or its first other use fills it. Either way it comes out as the plain
+// path paints it on a window's picture, pixel for pixel.
+void tst_engine::pictureWithoutScreenIsThePlainPlot_data() {
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<QString>("iterations");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QSize>("size");
+    const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
+    QTest::newRow("a point per pixel") << defaults << "100"
+                                       << "300" << QSize(400, 300);
+    QTest::newRow("denser than the pixels") << defaults << "100"
+                                            << "700" << QSize(301, 203);
+    QTest::newRow("sparser than the pixels") << defaults << "50"
+                                             << "90" << QSize(301, 203);
+    QTest::newRow("both axes reversed") << Region{1.5f, -1.5f, 1.5f, -1.5f} << "100"
+                                        << "250" << QSize(200, 150);
+    // Larger than the images that get pages of their own.
+    QTest::newRow("a large picture") << defaults << "30"
+                                     << "1400" << QSize(1600, 1400);
+    QTest::newRow("N = 0: the plain walk") << Region{-0.1f, 0.5f, -0.1f, 0.5f} << "0"
+                                           << "200" << QSize(120, 90);
+    QTest::newRow("negative steps: nothing painted") << defaults << "100"
+                                                     << "-5" << QSize(64, 48);
+}
+
+void tst_engine::pictureWithoutScreenIsThePlainPlot() {
+    QFETCH(Region, region);
+    QFETCH(QString, iterations);
+    QFETCH(QString, steps);
+    QFETCH(QSize, size);
+    const FixedFields fields(iterations.toStdString(), steps.toStdString());
+    const Colour background = RGB(240, 240, 240);
+    const Colour foreground = RGB(0, 0, 0);
+    const auto plot = [&](DrawingSurface& surface, PlotPath path) {
+        PlotOptions options;
+        options.path = path;
+        try {
+            SingleEngine(fields, region).Plot(surface, options);
+        } catch (const RuntimeError&) {
+            // N = 0 stops both plots after the same points.
+        }
+    };
+    ImageSurface window(size, background, foreground);
+    plot(window, PlotPath::Plain);
+    window.TakeChanges();
+    ImageSurface render(size, background, foreground, ImageSurface::Screen::None);
+    plot(render, PlotPath::Automatic);
+    QVERIFY(render.TakePicture() == window.ClientPicture());
 }
 
 QTEST_GUILESS_MAIN(tst_engine)

@@ -12,11 +12,14 @@ namespace quarvel::testing {
 
 // A Qt-free picture of width x height pixels that keeps the last colour
 // painted on each, as a window's image does; with `direct`, the plotter's
-// threads may write pixels straight into it. Pixels start at kBlank.
+// threads may write pixels straight into it. Pixels start at kBlank, or
+// after LeaveUnset at kUnset, as a new picture's, for the first plot to set
+// (PixelsToSet), its background filled with kBlank.
 class GridSurface : public DrawingSurface, public PixelTarget {
   public:
     static constexpr Colour kBlank = 0xfefefe;
     static constexpr Colour kFore = 0x010203;
+    static constexpr Colour kUnset = 0x0badad;
 
     // A Scale spreads over the first shownWidth x shownHeight pixels (all
     // of them when 0), as a window's client over a larger image.
@@ -40,15 +43,58 @@ class GridSurface : public DrawingSurface, public PixelTarget {
     std::vector<std::uint8_t> pixelPublished;
     int writesAfterPublish = 0;
     int publishedTwice = 0;
+    // Pixels given the background by the plot, and of those, pixels that
+    // were then painted (filled for nothing).
+    std::vector<std::uint8_t> pixelFilled;
+    int paintedAfterFill = 0;
+
+    // The pixels unset, until a plot takes them or anything else sets them.
+    void LeaveUnset() {
+        pixels.assign(pixels.size(), kUnset);
+        pixelFilled.assign(pixels.size(), 0);
+        unset_ = true;
+    }
+    // What taking the picture out does: pixels still unset are filled.
+    const std::vector<Colour>& Picture() {
+        SetUnset();
+        return pixels;
+    }
 
     void PSet(Single x, Single y, Colour colour) override { Set(x, y, colour); }
     void PSet(Single x, Single y) override { Set(x, y, kFore); }
-    void Cls() override { pixels.assign(pixels.size(), kBlank); }
+    void Cls() override {
+        pixels.assign(pixels.size(), kBlank);
+        unset_ = false;
+    }
 
     std::optional<PixelGrid> Grid() const override {
         return PixelGrid{mapping_, width_, height_, kFore};
     }
-    PixelTarget* DirectPixels() override { return direct_ ? this : nullptr; }
+    PixelTarget* DirectPixels() override {
+        SetUnset();
+        return direct_ ? this : nullptr;
+    }
+    PixelTarget* PixelsToSet(bool& unset) override {
+        if (!direct_) {
+            unset = false;
+            return DirectPixels();
+        }
+        unset = unset_;
+        unset_ = false;
+        return this;
+    }
+    void FillBackground(int column1, int column2, int row1, int row2) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (int r = row1; r <= row2; ++r) {
+            for (int c = column1; c <= column2; ++c) {
+                const std::size_t at = Index(c, r);
+                pixels[at] = kBlank;
+                pixelWritten[at] = 1;
+                writesAfterPublish += pixelPublished[at];
+                pixelFilled[at] = 1;
+            }
+        }
+    }
     void WriteColumn(int column, std::span<const int> rows,
                      std::span<const Colour> colours) override {
         std::lock_guard<std::mutex> guard(lock_);
@@ -57,6 +103,7 @@ class GridSurface : public DrawingSurface, public PixelTarget {
             pixels[at] = colours[i];
             pixelWritten[at] = 1;
             writesAfterPublish += pixelPublished[at];
+            paintedAfterFill += !pixelFilled.empty() && pixelFilled[at];
         }
         written += rows.size();
     }
@@ -80,7 +127,13 @@ class GridSurface : public DrawingSurface, public PixelTarget {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }
+    void SetUnset() {
+        if (unset_) {
+            Cls();
+        }
+    }
     void Set(Single x, Single y, Colour colour) {
+        SetUnset();
         ++pSets;
         const auto pixel = mapping_.ToPixel(x, y);
         if (pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x < width_ && pixel->y < height_) {
@@ -93,6 +146,7 @@ class GridSurface : public DrawingSurface, public PixelTarget {
     int shownWidth_;
     int shownHeight_;
     bool direct_;
+    bool unset_ = false;
     PixelMapping mapping_;
     std::mutex lock_;
 };

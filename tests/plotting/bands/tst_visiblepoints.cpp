@@ -7,10 +7,12 @@
 #include <QtTest>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "plotting/PlotOptions.h"
+#include "plotting/PlotProgress.h"
 #include "plotting/bands/VisiblePoints.h"
 #include "plotting/bands/modQuarvel.h"
 #include "runtime/core/RuntimeError.h"
@@ -34,8 +36,11 @@ struct Picture {
 };
 
 Picture Plot(Region region, const char* steps, const char* iterations, int width, int height,
-             PlotOptions options, bool direct = true) {
+             PlotOptions options, bool direct = true, bool unset = false) {
     GridSurface surface(width, height, direct);
+    if (unset) {
+        surface.LeaveUnset();
+    }
     const FixedFields fields(iterations, steps);
     Picture picture;
     try {
@@ -43,7 +48,7 @@ Picture Plot(Region region, const char* steps, const char* iterations, int width
     } catch (const RuntimeError& error) {
         picture.error = error.number();
     }
-    picture.pixels = std::move(surface.pixels);
+    picture.pixels = surface.Picture();
     return picture;
 }
 
@@ -60,6 +65,22 @@ QByteArray FirstDifferentPixel(const std::vector<Colour>& expected,
     return "the pictures differ in size";
 }
 
+// A new picture that asks the plot to stop once its first tile is
+// written: the other threads end with the tiles they hold.
+class StoppingGrid : public GridSurface {
+  public:
+    StoppingGrid(int width, int height, PlotProgress& progress)
+        : GridSurface(width, height), progress_(progress) {}
+    void WriteTile(std::span<const int> columns, std::span<const int> rows,
+                   std::span<const Colour> colours) override {
+        GridSurface::WriteTile(columns, rows, colours);
+        progress_.stop.store(true);
+    }
+
+  private:
+    PlotProgress& progress_;
+};
+
 }  // namespace
 
 class tst_visiblepoints : public QObject {
@@ -72,6 +93,8 @@ class tst_visiblepoints : public QObject {
     void samePictureAsTheFullWalk();
     void publishedOnceWritten_data();
     void publishedOnceWritten();
+    void unsetPixelsAllSetAndPublished_data();
+    void unsetPixelsAllSetAndPublished();
     void cannotFail_data();
     void cannotFail();
 };
@@ -183,20 +206,24 @@ void tst_visiblepoints::samePictureAsTheFullWalk() {
         PlotPath path;
         int threads;
         bool direct;
+        bool unset;  // a new picture: the plot sets the background too
     };
     const Variant variants[] = {
-        {"automatic, every core", PlotPath::Automatic, 0, true},
-        {"automatic, 1 thread", PlotPath::Automatic, 1, true},
-        {"automatic, 5 threads", PlotPath::Automatic, 5, true},
-        {"scalar kernel, 3 threads", PlotPath::Scalar, 3, true},
-        {"no direct pixels", PlotPath::Automatic, 0, false},
+        {"automatic, every core", PlotPath::Automatic, 0, true, false},
+        {"automatic, 1 thread", PlotPath::Automatic, 1, true, false},
+        {"automatic, 5 threads", PlotPath::Automatic, 5, true, false},
+        {"scalar kernel, 3 threads", PlotPath::Scalar, 3, true, false},
+        {"no direct pixels", PlotPath::Automatic, 0, false, false},
+        {"unset pixels, every core", PlotPath::Automatic, 0, true, true},
+        {"unset pixels, 1 thread", PlotPath::Automatic, 1, true, true},
+        {"unset pixels, no direct pixels", PlotPath::Automatic, 0, false, true},
     };
     for (const Variant& v : variants) {
         PlotOptions options;
         options.path = v.path;
         options.threads = v.threads;
-        const Picture fast =
-            Plot(region, s.c_str(), n.c_str(), size.width(), size.height(), options, v.direct);
+        const Picture fast = Plot(region, s.c_str(), n.c_str(), size.width(), size.height(),
+                                  options, v.direct, v.unset);
         QVERIFY2(fast.pixels == full.pixels,
                  (QByteArray(v.name) + ": " +
                   FirstDifferentPixel(full.pixels, fast.pixels, size.width()))
@@ -242,6 +269,66 @@ void tst_visiblepoints::publishedOnceWritten() {
         QVERIFY2(!surface.pixelWritten[i] || surface.pixelPublished[i],
                  qPrintable(
                      QString("pixel (%1, %2) written, never published").arg(i % 301).arg(i / 301)));
+    }
+}
+
+// A new picture's pixels left to the plot: every one is set (painted or
+// filled with the background) and published once, after it is set,
+// whether the plot ends or is stopped; only the pixels no point lands on
+// are filled.
+void tst_visiblepoints::unsetPixelsAllSetAndPublished_data() {
+    QTest::addColumn<Region>("region");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QString>("stop");  // "never", "at once", "after a tile"
+    const Region defaults{-1.5f, 1.5f, -1.5f, 1.5f};
+    QTest::newRow("denser than the pixels, 4 threads") << defaults << "700" << 4 << "never";
+    QTest::newRow("reversed, 3 threads")
+        << Region{1.5f, -1.5f, 1.5f, -1.5f} << "500" << 3 << "never";
+    QTest::newRow("sparser than the pixels, every core") << defaults << "90" << 0 << "never";
+    QTest::newRow("a part of the view, one thread")
+        << Region{-0.5f, 0.2f, -0.3f, 0.9f} << "400" << 1 << "never";
+    QTest::newRow("a thin region") << Region{-0.5f, 0.5f, 0.1f, 0.1001f} << "100" << 0 << "never";
+    QTest::newRow("stopped before it starts") << defaults << "700" << 4 << "at once";
+    QTest::newRow("stopped after a tile, every core") << defaults << "700" << 0 << "after a tile";
+    QTest::newRow("stopped after a tile, sparse") << defaults << "90" << 3 << "after a tile";
+}
+
+void tst_visiblepoints::unsetPixelsAllSetAndPublished() {
+    QFETCH(Region, region);
+    QFETCH(QString, steps);
+    QFETCH(int, threads);
+    QFETCH(QString, stop);
+    // Taller than a tile and wide enough for several strips, neither a
+    // whole number of tiles.
+    const int width = 301;
+    const int height = 203;
+    PlotProgress progress;
+    progress.stop.store(stop == "at once");
+    StoppingGrid stopping(width, height, progress);
+    GridSurface plain(width, height);
+    GridSurface& surface = stop == "after a tile" ? stopping : plain;
+    surface.LeaveUnset();
+    const std::string s = steps.toStdString();
+    PlotOptions options;
+    options.threads = threads;
+    options.progress = &progress;
+    PlotRegion(surface, FixedFields("100", s.c_str()), region, options);
+    QCOMPARE(surface.pSets, std::uint64_t{0});
+    QCOMPARE(surface.writesAfterPublish, 0);
+    QCOMPARE(surface.publishedTwice, 0);
+    for (std::size_t i = 0; i < surface.pixels.size(); ++i) {
+        const QString at = QString("pixel (%1, %2)").arg(i % width).arg(i / width);
+        QVERIFY2(surface.pixels[i] != GridSurface::kUnset, qPrintable(at + " left unset"));
+        QVERIFY2(surface.pixelPublished[i], qPrintable(at + " never published"));
+    }
+    // Filled only where nothing is painted.
+    QCOMPARE(surface.paintedAfterFill, 0);
+    if (stop == "never") {
+        GridSurface set(width, height);
+        options.progress = nullptr;
+        PlotRegion(set, FixedFields("100", s.c_str()), region, options);
+        QVERIFY(surface.pixels == set.pixels);
     }
 }
 
