@@ -5,7 +5,9 @@
 // at least 1000 times the oracle's speed at 1e-50, the oracle measured on a
 // crop of the same view and scaled per pixel), the orbit's share of each
 // render, the memory of the orbit and the tables, and how soon a stop
-// takes effect.
+// takes effect; and the window's frame (deep/frame): the engine behind the
+// plotter's seam onto the window's image, then the copy to the screen, at
+// 1e-100 on 1, 2, 4, 8 and every thread, with how it scales.
 //
 // Run: build/bench/quarvel_deep_bench  (configure with -DQUARVEL_BUILD_BENCH=ON)
 
@@ -23,6 +25,8 @@
 #include "DeepViews.h"
 #include "Oracle.h"
 #include "deep/DeepEngine.h"
+#include "deep/DeepSurfaceEngine.h"
+#include "runtime/qt/ImageSurface.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ using namespace quarvel::deep;
 using quarvel::deep::testing::DeepTestView;
 using quarvel::deep::testing::kDeepViews;
 using Clock = std::chrono::steady_clock;
+using quarvel::ImageSurface;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1005;
@@ -82,6 +87,59 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
         state.counters["tables_s"] = engine.Stats().tableSeconds;
         state.counters["orbit_MB"] = engine.Stats().orbitBytes / 1e6;
         state.counters["tables_MB"] = engine.Stats().tableBytes / 1e6;
+    }
+}
+
+// --- The window's frame: a new view (its orbit and tables computed
+// afresh) onto the display window's image through the plotter's engine
+// seam, then what the window's thread copies to the screen.
+
+struct Frame {
+    double seconds = 0;      // the whole frame
+    double copySeconds = 0;  // of which the copy to the screen
+    int threads = 0;
+};
+std::map<int, Frame> g_frames;  // by threads asked for
+
+constexpr const char* kFrameView = "spiral 1e-100";
+constexpr std::int32_t kFrameLimit = 100000;
+
+void DeepFrame(benchmark::State& state, int threads) {
+    const DeepTestView& v = View(kFrameView);
+    ImageSurface image(QSize(kWidth, kHeight), quarvel::RGB(255, 255, 255),
+                       quarvel::RGB(0, 0, 0));
+    quarvel::PlotOptions options;
+    options.threads = threads;
+    for (auto _ : state) {
+        const DeepSurfaceEngine engine({v.re, v.im, v.extent, kWidth, kHeight, kFrameLimit});
+        const auto start = Clock::now();
+        image.PlotStarts();
+        const quarvel::PlotStats stats = engine.Plot(image, options);
+        image.PlotEnded();
+        const auto plotted = Clock::now();
+        image.TakeChanges();
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        Frame& f = g_frames[threads];
+        if (f.seconds == 0 || seconds < f.seconds) {
+            f.seconds = seconds;
+            f.copySeconds = std::chrono::duration<double>(end - plotted).count();
+            f.threads = stats.threads;
+        }
+    }
+}
+
+void PrintFrames() {
+    if (g_frames.empty()) {
+        return;
+    }
+    std::printf("\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the runs)\n",
+                kFrameView, kFrameLimit, kWidth, kHeight);
+    std::printf("%8s %8s %10s %10s %10s\n", "threads", "ran", "frame_ms", "copy_ms", "scaling%");
+    const double one = g_frames.count(1) != 0 ? g_frames[1].seconds : 0;
+    for (const auto& [threads, f] : g_frames) {
+        std::printf("%8d %8d %10.1f %10.1f %9.1f%%\n", threads, f.threads, f.seconds * 1e3,
+                    f.copySeconds * 1e3, one > 0 ? 100 * one / (f.threads * f.seconds) : 0.0);
     }
 }
 
@@ -175,6 +233,7 @@ const Goal kGoals[] = {
 };
 
 void PrintSummary() {
+    PrintFrames();
     std::printf("\nDeep engine at %d x %d on %u threads\n", kWidth, kHeight,
                 std::thread::hardware_concurrency());
     std::printf("%-42s %9s %8s %8s %8s %9s %9s %6s\n", "view", "total_s", "orbit%", "tables_s",
@@ -256,6 +315,24 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("deep/" + name).c_str(),
                                      [scene, name](benchmark::State& state) {
                                          RenderView(state, scene, name);
+                                     })
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    const int every = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> frameThreads;
+    for (const int threads : {1, 2, 4, 8}) {
+        if (threads < every) {
+            frameThreads.push_back(threads);
+        }
+    }
+    frameThreads.push_back(every);
+    for (const int threads : frameThreads) {
+        benchmark::RegisterBenchmark(("deep/frame 1e-100/threads:" + std::to_string(threads)).c_str(),
+                                     [threads](benchmark::State& state) {
+                                         DeepFrame(state, threads);
                                      })
             ->Iterations(1)
             ->Repetitions(3)
