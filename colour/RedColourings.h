@@ -14,7 +14,7 @@ namespace quarvel {
 // so a bad code is an error, never a wrong colour.
 
 inline void CheckCount(std::int32_t n, std::int32_t limit) {
-    if (n > limit || (limit < 0 && n != 0)) {
+    if (limit < 0 ? n != 0 : n > limit) {
         throw std::invalid_argument("a count beyond the limit it was computed to");
     }
 }

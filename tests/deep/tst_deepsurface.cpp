@@ -1,7 +1,8 @@
 // The deep engine behind the engine seam: on a surface of pixels it paints
 // each pixel by the oracle's count and the default colour rule (directly or
 // point by point), through a plot job it stops when asked, and a surface
-// without pixels is refused.
+// without pixels is refused; the outcomes it keeps are the oracle's counts
+// (the rows it completed, when stopped) and colour again to its pixels.
 
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 
 #include "DeepViews.h"
 #include "Oracle.h"
+#include "colour/ColourPass.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "plotting/PlotJob.h"
 #include "support/GridSurface.h"
@@ -77,6 +79,21 @@ void tst_deepsurface::paintsTheOraclesCounts() {
             }
         }
     }
+    // The outcomes kept are the oracle's counts, and coloured again they
+    // give the pixels shown, without computing anything.
+    const DeepSurfaceEngine::Frame frame = engine.LastFrame();
+    QVERIFY(frame.outcomes != nullptr);
+    QVERIFY(frame.complete);
+    QCOMPARE(frame.outcomes->Width(), 48);
+    QCOMPARE(frame.outcomes->Height(), 36);
+    QCOMPARE(frame.outcomes->Limit(), 4000);
+    QCOMPARE(std::vector<std::int32_t>(frame.outcomes->Counts().begin(),
+                                       frame.outcomes->Counts().end()),
+             oracle);
+    GridSurface again(gridWidth, gridHeight);
+    const ColourPass pass(*frame.outcomes, engine.ColouringOfPlots(), GridSurface::kFore);
+    pass.Run(pass.Whole(), again, 3);
+    QVERIFY(again.pixels == surface.pixels);
     if (direct) {
         QCOMPARE(surface.writesAfterPublish, 0);
         QCOMPARE(surface.publishedTwice, 0);
@@ -92,6 +109,7 @@ void tst_deepsurface::stopsThroughThePlotJob() {
         DeepScene{"0.25", "0", "1e-14", 1, 1, 2147483647});
     PlotOptions options;
     options.threads = 2;
+    const DeepSurfaceEngine* kept = engine.get();
     PlotJob job(surface, std::move(engine), options);
     QTest::qWait(100);
     QVERIFY(!job.Finished());
@@ -105,6 +123,16 @@ void tst_deepsurface::stopsThroughThePlotJob() {
         const auto row = surface.pixels.begin() + j * 64;
         const auto blank = std::count(row, row + 64, GridSurface::kBlank);
         QVERIFY2(blank == 0 || blank == 64, qPrintable(QString("row %1").arg(j)));
+    }
+    // The outcomes kept hold the rows shown and no others.
+    const DeepSurfaceEngine::Frame frame = kept->LastFrame();
+    QVERIFY(frame.outcomes != nullptr);
+    QVERIFY(!frame.complete);
+    for (int j = 0; j < 48; ++j) {
+        const bool shown = surface.pixels[static_cast<std::size_t>(j) * 64] != GridSurface::kBlank;
+        const auto row = frame.outcomes->Counts().subspan(static_cast<std::size_t>(j) * 64, 64);
+        const auto unpainted = std::count(row.begin(), row.end(), kOutcomeUnpainted);
+        QVERIFY2(unpainted == (shown ? 0 : 64), qPrintable(QString("row %1").arg(j)));
     }
 }
 
