@@ -6,8 +6,9 @@
 // crop of the same view and scaled per pixel), the orbit's share of each
 // render, the memory of the orbit and the tables, and how soon a stop
 // takes effect; and the window's frame (deep/frame): the engine behind the
-// plotter's seam onto the window's image, then the copy to the screen, at
-// 1e-100 on 1, 2, 4, 8 and every thread, with how it scales.
+// plotter's seam onto the window's image, then the copy to the screen, on
+// three views at 1e-100 on 1, 2, 4, 8 and every thread, with its parts and
+// how it scales (--benchmark_filter=frame).
 //
 // Run: build/bench/quarvel_deep_bench  (configure with -DQUARVEL_BUILD_BENCH=ON)
 
@@ -96,16 +97,23 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
 
 struct Frame {
     double seconds = 0;      // the whole frame
+    double cpuSeconds = 0;   // the processor time of the process meanwhile
     double copySeconds = 0;  // of which the copy to the screen
+    DeepStats stats;         // the engine's parts of it
     int threads = 0;
 };
-std::map<int, Frame> g_frames;  // by threads asked for
+// By view, then threads asked for.
+std::map<std::string, std::map<int, Frame>> g_frames;
 
-constexpr const char* kFrameView = "spiral 1e-100";
+// The views at 1e-100: an orbit that escapes early (the spiral's), one
+// that runs to the limit (the Misiurewicz point's), and an orbit off the
+// centre.
+constexpr const char* kFrameViews[] = {"spiral 1e-100", "tip misiurewicz 1e-100",
+                                       "offcentre minibrot 1e-100 (glitch)"};
 constexpr std::int32_t kFrameLimit = 100000;
 
-void DeepFrame(benchmark::State& state, int threads) {
-    const DeepTestView& v = View(kFrameView);
+void DeepFrame(benchmark::State& state, const char* view, int threads) {
+    const DeepTestView& v = View(view);
     ImageSurface image(QSize(kWidth, kHeight), quarvel::RGB(255, 255, 255),
                        quarvel::RGB(0, 0, 0));
     quarvel::PlotOptions options;
@@ -113,33 +121,48 @@ void DeepFrame(benchmark::State& state, int threads) {
     for (auto _ : state) {
         const DeepSurfaceEngine engine({v.re, v.im, v.extent, kWidth, kHeight, kFrameLimit});
         const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
         image.PlotStarts();
         const quarvel::PlotStats stats = engine.Plot(image, options);
         image.PlotEnded();
         const auto plotted = Clock::now();
         image.TakeChanges();
         const auto end = Clock::now();
+        const double cpu = CpuSeconds() - cpuStart;
         const double seconds = std::chrono::duration<double>(end - start).count();
-        Frame& f = g_frames[threads];
+        Frame& f = g_frames[view][threads];
         if (f.seconds == 0 || seconds < f.seconds) {
             f.seconds = seconds;
+            f.cpuSeconds = cpu;
             f.copySeconds = std::chrono::duration<double>(end - plotted).count();
             f.threads = stats.threads;
+            f.stats = engine.LastFrame().stats;
         }
     }
 }
 
 void PrintFrames() {
-    if (g_frames.empty()) {
-        return;
-    }
-    std::printf("\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the runs)\n",
-                kFrameView, kFrameLimit, kWidth, kHeight);
-    std::printf("%8s %8s %10s %10s %10s\n", "threads", "ran", "frame_ms", "copy_ms", "scaling%");
-    const double one = g_frames.count(1) != 0 ? g_frames[1].seconds : 0;
-    for (const auto& [threads, f] : g_frames) {
-        std::printf("%8d %8d %10.1f %10.1f %9.1f%%\n", threads, f.threads, f.seconds * 1e3,
-                    f.copySeconds * 1e3, one > 0 ? 100 * one / (f.threads * f.seconds) : 0.0);
+    for (auto& [view, frames] : g_frames) {
+        std::printf("\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the "
+                    "runs; busy: processor time / (wall time x threads))\n",
+                    view.c_str(), kFrameLimit, kWidth, kHeight);
+        std::printf("%7s %4s %9s %8s %8s %9s %9s %7s %7s %7s %9s\n", "threads", "ran",
+                    "frame_ms", "cpu_ms", "orbit_ms", "tables_ms", "pixels_ms", "rest_ms",
+                    "copy_ms", "busy%", "scaling%");
+        const double one = frames.count(1) != 0 ? frames[1].seconds : 0;
+        for (const auto& [threads, f] : frames) {
+            const DeepStats& s = f.stats;
+            // The rest: the outcome buffer made, the scene parsed, what the
+            // engine does between its timed parts.
+            const double rest =
+                f.seconds - f.copySeconds - s.orbitSeconds - s.tableSeconds - s.pixelSeconds;
+            std::printf("%7d %4d %9.1f %8.1f %8.1f %9.1f %9.1f %7.1f %7.1f %6.1f%% %8.1f%%\n",
+                        threads, f.threads, f.seconds * 1e3, f.cpuSeconds * 1e3,
+                        s.orbitSeconds * 1e3, s.tableSeconds * 1e3, s.pixelSeconds * 1e3,
+                        rest * 1e3, f.copySeconds * 1e3,
+                        100 * f.cpuSeconds / (f.threads * f.seconds),
+                        one > 0 ? 100 * one / (f.threads * f.seconds) : 0.0);
+        }
     }
 }
 
@@ -329,15 +352,16 @@ int main(int argc, char** argv) {
         }
     }
     frameThreads.push_back(every);
-    for (const int threads : frameThreads) {
-        benchmark::RegisterBenchmark(("deep/frame 1e-100/threads:" + std::to_string(threads)).c_str(),
-                                     [threads](benchmark::State& state) {
-                                         DeepFrame(state, threads);
-                                     })
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    for (const char* view : kFrameViews) {
+        for (const int threads : frameThreads) {
+            benchmark::RegisterBenchmark(
+                ("deep/frame/" + std::string(view) + "/threads:" + std::to_string(threads)).c_str(),
+                [view, threads](benchmark::State& state) { DeepFrame(state, view, threads); })
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

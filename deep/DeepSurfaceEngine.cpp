@@ -11,23 +11,23 @@
 
 namespace quarvel::deep {
 
-DeepSurfaceEngine::DeepSurfaceEngine(DeepScene scene, Colouring colouring)
+DeepFrames::Frame DeepFrames::Last() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return last_;
+}
+
+void DeepFrames::Keep(Frame frame) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    last_ = std::move(frame);
+}
+
+DeepSurfaceEngine::DeepSurfaceEngine(DeepScene scene, Colouring colouring,
+                                     std::shared_ptr<DeepFrames> frames)
     : scene_(std::move(scene)),
       colouring_(colouring),
       lock_(std::make_unique<std::mutex>()),
       engine_(std::make_unique<DeepEngine>()),
-      keptLock_(std::make_unique<std::mutex>()),
-      kept_(std::make_unique<Frame>()) {}
-
-DeepSurfaceEngine::Frame DeepSurfaceEngine::LastFrame() const {
-    const std::lock_guard<std::mutex> guard(*keptLock_);
-    return *kept_;
-}
-
-void DeepSurfaceEngine::Keep(Frame frame) const {
-    const std::lock_guard<std::mutex> guard(*keptLock_);
-    *kept_ = std::move(frame);
-}
+      frames_(frames ? std::move(frames) : std::make_shared<DeepFrames>()) {}
 
 PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& options) const {
     // A unit view first: its pixels per unit are the size of the area the
@@ -100,7 +100,7 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
                 outcomes->ClearRows(j, j + 1);
             }
         }
-        Keep({outcomes, false, engine_->Stats()});
+        frames_->Keep({outcomes, false, engine_->Stats()});
         stats.stopped = true;
         return stats;
     }
@@ -116,7 +116,7 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
             }
         }
     }
-    Keep({outcomes, true, engine_->Stats()});
+    frames_->Keep({outcomes, true, engine_->Stats()});
     return stats;
 }
 

@@ -12,6 +12,27 @@
 
 namespace quarvel::deep {
 
+// What the deep plots that share it (a window's, one after another) keep
+// of the last of them: its outcomes, to be coloured again without
+// computing them again. Any thread, at any time; never waits for a plot.
+class DeepFrames {
+  public:
+    // Null outcomes before the first plot; complete unless that plot
+    // stopped (then its completed rows, the others kOutcomeUnpainted). The
+    // outcomes are never written again.
+    struct Frame {
+        std::shared_ptr<const Outcomes> outcomes;
+        bool complete = false;
+        DeepStats stats;  // the engine's figures of that plot
+    };
+    Frame Last() const;
+    void Keep(Frame frame);
+
+  private:
+    mutable std::mutex lock_;  // held only to hand a frame over
+    Frame last_;
+};
+
 // The deep engine behind the plotter's engine seam: the scene's view (its
 // centre, extent and limit) drawn on a surface with a pixel grid, one
 // sample per pixel, whatever size the scene names (the size of the area the
@@ -23,12 +44,13 @@ namespace quarvel::deep {
 // each row is coloured onto it by the thread that completes it, as soon as
 // it is complete, and the progress counts rows; a stopped plot leaves the
 // rows it completed. The orbit is kept between plots of the same engine
-// (see DeepEngine), and so are the last plot's outcomes (LastFrame), to be
-// coloured again without computing them again; plots of one engine run one
-// at a time.
+// (see DeepEngine), the last plot's outcomes in its DeepFrames (its own,
+// or one that the plots of a window share); plots of one engine run one at
+// a time.
 class DeepSurfaceEngine : public Engine {
   public:
-    explicit DeepSurfaceEngine(DeepScene scene, Colouring colouring = DeepColouring());
+    explicit DeepSurfaceEngine(DeepScene scene, Colouring colouring = DeepColouring(),
+                               std::shared_ptr<DeepFrames> frames = nullptr);
 
     // Stops through options.progress, which counts the rows done. Throws
     // DeepSceneError for a bad scene, RuntimeError (an invalid call)
@@ -37,28 +59,15 @@ class DeepSurfaceEngine : public Engine {
 
     const DeepScene& Scene() const { return scene_; }
     const Colouring& ColouringOfPlots() const { return colouring_; }
-
-    // What the last plot kept: its outcomes (null before the first plot),
-    // complete unless it stopped (then its completed rows, the others
-    // kOutcomeUnpainted), and the engine's figures. The outcomes are never written again. Any thread, at any
-    // time; never waits for a plot.
-    struct Frame {
-        std::shared_ptr<const Outcomes> outcomes;
-        bool complete = false;
-        DeepStats stats;
-    };
-    Frame LastFrame() const;
+    // What the last plot kept (DeepFrames::Last).
+    DeepFrames::Frame LastFrame() const { return frames_->Last(); }
 
   private:
-    void Keep(Frame frame) const;
-
     DeepScene scene_;
     Colouring colouring_;
     std::unique_ptr<std::mutex> lock_;  // one plot at a time
     std::unique_ptr<DeepEngine> engine_;
-    // Held only to hand the last frame over.
-    std::unique_ptr<std::mutex> keptLock_;
-    std::unique_ptr<Frame> kept_;
+    std::shared_ptr<DeepFrames> frames_;
 };
 
 }  // namespace quarvel::deep

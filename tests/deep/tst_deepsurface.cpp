@@ -39,6 +39,7 @@ class tst_deepsurface : public QObject {
     void paintsTheOraclesCounts();
     void stopsThroughThePlotJob();
     void refusesASurfaceWithoutPixels();
+    void plotsShareTheirLastFrame();
 };
 
 void tst_deepsurface::paintsTheOraclesCounts_data() {
@@ -81,7 +82,7 @@ void tst_deepsurface::paintsTheOraclesCounts() {
     }
     // The outcomes kept are the oracle's counts, and coloured again they
     // give the pixels shown, without computing anything.
-    const DeepSurfaceEngine::Frame frame = engine.LastFrame();
+    const DeepFrames::Frame frame = engine.LastFrame();
     QVERIFY(frame.outcomes != nullptr);
     QVERIFY(frame.complete);
     QCOMPARE(frame.outcomes->Width(), 48);
@@ -125,7 +126,7 @@ void tst_deepsurface::stopsThroughThePlotJob() {
         QVERIFY2(blank == 0 || blank == 64, qPrintable(QString("row %1").arg(j)));
     }
     // The outcomes kept hold the rows shown and no others.
-    const DeepSurfaceEngine::Frame frame = kept->LastFrame();
+    const DeepFrames::Frame frame = kept->LastFrame();
     QVERIFY(frame.outcomes != nullptr);
     QVERIFY(!frame.complete);
     for (int j = 0; j < 48; ++j) {
@@ -140,6 +141,32 @@ void tst_deepsurface::refusesASurfaceWithoutPixels() {
     quarvel::testing::RecordingSurface surface;
     const DeepSurfaceEngine engine({"0", "1", "1e-10", 1, 1, 100});
     QVERIFY_THROWS_EXCEPTION(RuntimeError, engine.Plot(surface, {}));
+}
+
+void tst_deepsurface::plotsShareTheirLastFrame() {
+    // Two plots of a window, each by an engine of its own, keep their
+    // frames in one place; a frame taken stays as it was.
+    const auto frames = std::make_shared<DeepFrames>();
+    QVERIFY(frames->Last().outcomes == nullptr);
+    const DeepScene first{"-0.75", "0.1", "0.05", 24, 18, 300};
+    const DeepScene second{"-0.1", "0.9", "0.2", 24, 18, 500};
+    GridSurface surface(24, 18);
+    PlotOptions options;
+    options.threads = 2;
+    DeepSurfaceEngine(first, DeepColouring(), frames).Plot(surface, options);
+    const DeepFrames::Frame kept = frames->Last();
+    DeepSurfaceEngine(second, DeepColouring(), frames).Plot(surface, options);
+    const DeepFrames::Frame last = frames->Last();
+    for (const auto& [frame, scene] : {std::pair{kept, first}, std::pair{last, second}}) {
+        QVERIFY(frame.outcomes != nullptr);
+        QVERIFY(frame.complete);
+        QCOMPARE(frame.outcomes->Limit(), scene.limit);
+        std::vector<std::int32_t> oracle(24 * 18);
+        quarvel::deep::testing::OracleCounts(scene, oracle, 2);
+        QCOMPARE(std::vector<std::int32_t>(frame.outcomes->Counts().begin(),
+                                           frame.outcomes->Counts().end()),
+                 oracle);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_deepsurface)
