@@ -1,4 +1,5 @@
 // Colouring again without computing (group colour): a picture's outcomes
+// (counts in slowly changing bands, as pictures have them)
 // coloured by each colouring at 1920 x 1080 and 7680 x 4320, into pixels
 // in memory (a 32-bit RGB image's) and onto the window's image (a pixel
 // target, column by column), on one thread and on every one; and the
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -34,17 +36,21 @@ struct Size {
 constexpr Size kSizes[] = {{"1920x1080", 1920, 1080}, {"7680x4320", 7680, 4320}};
 constexpr std::int32_t kLimit = 20000;
 
-// Counts as a deep picture has them: bands of counts over the limit's
-// range, a disc-free inside of about a fifth never escaped.
+// Counts as a picture has them: bands that change slowly across the
+// picture (neighbours mostly share a count), about a fifth never escaped.
 Outcomes Picture(const Size& size) {
     Outcomes outcomes(size.width, size.height, kLimit);
     std::int32_t* counts = outcomes.Counts().data();
     for (int j = 0; j < size.height; ++j) {
         for (int i = 0; i < size.width; ++i) {
-            const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u ^
-                                    static_cast<std::uint32_t>(j) * 40503u;
+            const double x = (i - 0.5 * size.width) / size.height;
+            const double y = (j - 0.5 * size.height) / size.height;
+            const double r = std::sqrt(x * x + y * y);
             counts[static_cast<std::size_t>(j) * size.width + i] =
-                h % 5 == 0 ? kOutcomeNeverEscaped : static_cast<std::int32_t>(h % kLimit);
+                r < 0.25 ? kOutcomeNeverEscaped
+                         : static_cast<std::int32_t>(10000 + 800 * std::sin(12 * x) * std::cos(9 * y) +
+                                                     400 / r) %
+                               kLimit;
         }
     }
     return outcomes;

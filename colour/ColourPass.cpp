@@ -1,5 +1,6 @@
 #include "colour/ColourPass.h"
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,36 @@ void WithRule(ColouringKind kind, Visit&& visit) {
     }
     throw std::invalid_argument("an unknown colouring");
 }
+
+// The colours of the codes met last, by their low bits. Neighbouring
+// pixels mostly share their count or lie close to it, and a rule gives
+// the same colour for the same code throughout a pass, so most pixels find
+// their colour here instead of working it out again.
+template <class Rule>
+class RecentColours {
+  public:
+    RecentColours(Rule rule, std::int32_t limit, Colour foreColor)
+        : rule_(rule), limit_(limit), foreColor_(foreColor) {
+        // A code never looked up: the pass leaves those pixels alone.
+        codes_.fill(kOutcomeUnpainted);
+    }
+    Colour operator()(std::int32_t code) {
+        const std::size_t slot = static_cast<std::uint32_t>(code) & (kSlots - 1);
+        if (codes_[slot] != code) {
+            colours_[slot] = rule_(code, limit_, foreColor_);
+            codes_[slot] = code;
+        }
+        return colours_[slot];
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 1024;
+    Rule rule_;
+    std::int32_t limit_;
+    Colour foreColor_;
+    std::array<std::int32_t, kSlots> codes_;
+    std::array<Colour, kSlots> colours_{};
+};
 
 }  // namespace
 
@@ -81,6 +112,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, PixelTarget& target) con
     rows.reserve(static_cast<std::size_t>(to - from));
     colours.reserve(rows.capacity());
     WithRule(colouring_.kind, [&](auto rule) {
+        RecentColours colourOf(rule, limit, fore);
         for (int i = part.x; i < part.x + part.width; ++i) {
             rows.clear();
             colours.clear();
@@ -89,7 +121,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, PixelTarget& target) con
                                                  static_cast<std::size_t>(i)];
                 if (code != kOutcomeUnpainted) {
                     rows.push_back(j);
-                    colours.push_back(rule(code, limit, fore));
+                    colours.push_back(colourOf(code));
                 }
             }
             if (!rows.empty()) {
@@ -106,6 +138,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, const PixelSpan& target)
     const std::span<const std::int32_t> counts = outcomes_.Counts();
     const std::size_t width = static_cast<std::size_t>(outcomes_.Width());
     WithRule(colouring_.kind, [&](auto rule) {
+        RecentColours colourOf(rule, limit, fore);
         for (int j = from; j < to; ++j) {
             const std::int32_t* in = counts.data() + static_cast<std::size_t>(j) * width;
             std::uint32_t* out = target.pixels.data() +
@@ -115,7 +148,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, const PixelSpan& target)
                 if (code == kOutcomeUnpainted) {
                     continue;
                 }
-                const Colour colour = rule(code, limit, fore);
+                const Colour colour = colourOf(code);
                 out[i] = target.order == PixelOrder::Colour ? colour : Xrgb32Of(colour);
             }
         }
