@@ -5,7 +5,10 @@
 // at least 1000 times the oracle's speed at 1e-50, the oracle measured on a
 // crop of the same view and scaled per pixel), the orbit's share of each
 // render, the memory of the orbit and the tables, and how soon a stop
-// takes effect.
+// takes effect; and the window's frame (deep/frame): the engine behind the
+// plotter's seam onto the window's image, then the copy to the screen, on
+// three views at 1e-100 on 1, 2, 4, 8 and every thread, with its parts and
+// how it scales (--benchmark_filter=frame).
 //
 // Run: build/bench/quarvel_deep_bench  (configure with -DQUARVEL_BUILD_BENCH=ON)
 
@@ -23,6 +26,8 @@
 #include "DeepViews.h"
 #include "Oracle.h"
 #include "deep/DeepEngine.h"
+#include "deep/DeepSurfaceEngine.h"
+#include "runtime/qt/ImageSurface.h"
 
 namespace {
 
@@ -30,6 +35,7 @@ using namespace quarvel::deep;
 using quarvel::deep::testing::DeepTestView;
 using quarvel::deep::testing::kDeepViews;
 using Clock = std::chrono::steady_clock;
+using quarvel::ImageSurface;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1005;
@@ -82,6 +88,81 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
         state.counters["tables_s"] = engine.Stats().tableSeconds;
         state.counters["orbit_MB"] = engine.Stats().orbitBytes / 1e6;
         state.counters["tables_MB"] = engine.Stats().tableBytes / 1e6;
+    }
+}
+
+// --- The window's frame: a new view (its orbit and tables computed
+// afresh) onto the display window's image through the plotter's engine
+// seam, then what the window's thread copies to the screen.
+
+struct Frame {
+    double seconds = 0;      // the whole frame
+    double cpuSeconds = 0;   // the processor time of the process meanwhile
+    double copySeconds = 0;  // of which the copy to the screen
+    DeepStats stats;         // the engine's parts of it
+    int threads = 0;
+};
+// By view, then threads asked for.
+std::map<std::string, std::map<int, Frame>> g_frames;
+
+// The views at 1e-100: an orbit that escapes early (the spiral's), one
+// that runs to the limit (the Misiurewicz point's), and an orbit off the
+// centre.
+constexpr const char* kFrameViews[] = {"spiral 1e-100", "tip misiurewicz 1e-100",
+                                       "offcentre minibrot 1e-100 (glitch)"};
+constexpr std::int32_t kFrameLimit = 100000;
+
+void DeepFrame(benchmark::State& state, const char* view, int threads) {
+    const DeepTestView& v = View(view);
+    ImageSurface image(QSize(kWidth, kHeight), quarvel::RGB(255, 255, 255),
+                       quarvel::RGB(0, 0, 0));
+    quarvel::PlotOptions options;
+    options.threads = threads;
+    for (auto _ : state) {
+        const DeepSurfaceEngine engine({v.re, v.im, v.extent, kWidth, kHeight, kFrameLimit});
+        const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
+        image.PlotStarts();
+        const quarvel::PlotStats stats = engine.Plot(image, options);
+        image.PlotEnded();
+        const auto plotted = Clock::now();
+        image.TakeChanges();
+        const auto end = Clock::now();
+        const double cpu = CpuSeconds() - cpuStart;
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        Frame& f = g_frames[view][threads];
+        if (f.seconds == 0 || seconds < f.seconds) {
+            f.seconds = seconds;
+            f.cpuSeconds = cpu;
+            f.copySeconds = std::chrono::duration<double>(end - plotted).count();
+            f.threads = stats.threads;
+            f.stats = engine.LastFrame().stats;
+        }
+    }
+}
+
+void PrintFrames() {
+    for (auto& [view, frames] : g_frames) {
+        std::printf("\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the "
+                    "runs; busy: processor time / (wall time x threads))\n",
+                    view.c_str(), kFrameLimit, kWidth, kHeight);
+        std::printf("%7s %4s %9s %8s %8s %9s %9s %7s %7s %7s %9s\n", "threads", "ran",
+                    "frame_ms", "cpu_ms", "orbit_ms", "tables_ms", "pixels_ms", "rest_ms",
+                    "copy_ms", "busy%", "scaling%");
+        const double one = frames.count(1) != 0 ? frames[1].seconds : 0;
+        for (const auto& [threads, f] : frames) {
+            const DeepStats& s = f.stats;
+            // The rest: the outcome buffer made, the scene parsed, what the
+            // engine does between its timed parts.
+            const double rest =
+                f.seconds - f.copySeconds - s.orbitSeconds - s.tableSeconds - s.pixelSeconds;
+            std::printf("%7d %4d %9.1f %8.1f %8.1f %9.1f %9.1f %7.1f %7.1f %6.1f%% %8.1f%%\n",
+                        threads, f.threads, f.seconds * 1e3, f.cpuSeconds * 1e3,
+                        s.orbitSeconds * 1e3, s.tableSeconds * 1e3, s.pixelSeconds * 1e3,
+                        rest * 1e3, f.copySeconds * 1e3,
+                        100 * f.cpuSeconds / (f.threads * f.seconds),
+                        one > 0 ? 100 * one / (f.threads * f.seconds) : 0.0);
+        }
     }
 }
 
@@ -175,6 +256,7 @@ const Goal kGoals[] = {
 };
 
 void PrintSummary() {
+    PrintFrames();
     std::printf("\nDeep engine at %d x %d on %u threads\n", kWidth, kHeight,
                 std::thread::hardware_concurrency());
     std::printf("%-42s %9s %8s %8s %8s %9s %9s %6s\n", "view", "total_s", "orbit%", "tables_s",
@@ -261,6 +343,25 @@ int main(int argc, char** argv) {
             ->Repetitions(3)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    }
+    const int every = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> frameThreads;
+    for (const int threads : {1, 2, 4, 8}) {
+        if (threads < every) {
+            frameThreads.push_back(threads);
+        }
+    }
+    frameThreads.push_back(every);
+    for (const char* view : kFrameViews) {
+        for (const int threads : frameThreads) {
+            benchmark::RegisterBenchmark(
+                ("deep/frame/" + std::string(view) + "/threads:" + std::to_string(threads)).c_str(),
+                [view, threads](benchmark::State& state) { DeepFrame(state, view, threads); })
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

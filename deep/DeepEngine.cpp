@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <vector>
+
+#include "colour/Outcomes.h"
 
 #include "deep/BlaTable.h"
 #include "deep/PixelLanes.h"
@@ -254,6 +257,15 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
         return DeepOutcome::Stopped;
     }
     return DeepOutcome::Done;
+}
+
+DeepOutcome DeepEngine::Render(const DeepScene& scene, Outcomes& outcomes,
+                               const std::atomic<bool>* stop, const DeepOptions& options) {
+    if (outcomes.Width() != scene.width || outcomes.Height() != scene.height ||
+        outcomes.Limit() != scene.limit) {
+        throw std::invalid_argument("outcomes of another size or limit than the scene's");
+    }
+    return Render(scene, outcomes.Counts(), stop, options);
 }
 
 }  // namespace quarvel::deep

@@ -8,6 +8,10 @@
 
 #include "deep/DeepScene.h"
 
+namespace quarvel {
+class Outcomes;
+}
+
 namespace quarvel::deep {
 
 class ReferenceOrbit;
@@ -62,6 +66,12 @@ class DeepEngine {
     // std::bad_alloc when memory runs out. Stopped: the flag was set, and
     // counts hold no complete picture.
     DeepOutcome Render(const DeepScene& scene, std::span<std::int32_t> counts,
+                       const std::atomic<bool>* stop = nullptr, const DeepOptions& options = {});
+
+    // The same into the count plane of `outcomes` (colour/Outcomes.h),
+    // which is the scene's width x height and limit (std::invalid_argument
+    // otherwise); the other planes stay as they are.
+    DeepOutcome Render(const DeepScene& scene, Outcomes& outcomes,
                        const std::atomic<bool>* stop = nullptr, const DeepOptions& options = {});
 
     // Makes the orbit for a zoom about one centre whose deepest view is

@@ -1,15 +1,26 @@
 #include "deep/DeepPaint.h"
 
-#include <numeric>
+#include <algorithm>
 #include <stdexcept>
-#include <vector>
 
-#include "plotting/reference/PointColour.h"
+#include "colour/ColourPass.h"
+#include "colour/Outcomes.h"
 
 namespace quarvel::deep {
 
+namespace {
+
+Outcomes CopyOf(std::span<const std::int32_t> counts, int width, int height,
+                std::int32_t limit) {
+    Outcomes outcomes(width, height, limit);
+    std::copy(counts.begin(), counts.end(), outcomes.Counts().begin());
+    return outcomes;
+}
+
+}  // namespace
+
 Colour DeepColour(std::int32_t count, std::int32_t limit, Colour foreColor) {
-    return count < 0 ? foreColor : RedFor(count, limit);
+    return ColourOf(DeepColouring(), count, limit, foreColor);
 }
 
 void PaintCounts(std::span<const std::int32_t> counts, std::int32_t limit, Colour foreColor,
@@ -17,32 +28,31 @@ void PaintCounts(std::span<const std::int32_t> counts, std::int32_t limit, Colou
     if (colours.size() != counts.size()) {
         throw std::invalid_argument("the colours and the counts differ in size");
     }
-    for (std::size_t k = 0; k < counts.size(); ++k) {
-        colours[k] = DeepColour(counts[k], limit, foreColor);
+    if (counts.empty()) {
+        return;
     }
+    // One row of them all: the counts carry no width.
+    const int width = static_cast<int>(counts.size());
+    if (static_cast<std::size_t>(width) != counts.size()) {
+        throw std::invalid_argument("more counts than one row holds");
+    }
+    const Outcomes outcomes = CopyOf(counts, width, 1, limit);
+    const ColourPass pass(outcomes, DeepColouring(), foreColor);
+    pass.Run(pass.Whole(), PixelSpan{colours, width, PixelOrder::Colour});
 }
 
 void PaintCounts(std::span<const std::int32_t> counts, int width, int height,
                  std::int32_t limit, Colour foreColor, PixelTarget& target) {
-    if (counts.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (width < 0 || height < 0 ||
+        counts.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         throw std::invalid_argument("the counts are not width x height");
     }
     if (width < 1 || height < 1) {
         return;
     }
-    std::vector<int> rows(static_cast<std::size_t>(height));
-    std::iota(rows.begin(), rows.end(), 0);
-    std::vector<Colour> column(static_cast<std::size_t>(height));
-    for (int i = 0; i < width; ++i) {
-        for (int j = 0; j < height; ++j) {
-            column[static_cast<std::size_t>(j)] = DeepColour(
-                counts[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(i)],
-                limit, foreColor);
-        }
-        target.WriteColumn(i, rows, column);
-    }
-    target.Publish(0, width - 1, 0, height - 1);
+    const Outcomes outcomes = CopyOf(counts, width, height, limit);
+    const ColourPass pass(outcomes, DeepColouring(), foreColor);
+    pass.RunHere(pass.Whole(), target);
 }
 
 }  // namespace quarvel::deep

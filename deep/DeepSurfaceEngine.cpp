@@ -2,37 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <vector>
 
-#include "deep/DeepPaint.h"
+#include "colour/ColourPass.h"
 #include "plotting/PlotProgress.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel::deep {
 
-namespace {
-
-// Row j of the counts in the target's pixels 0 .. width - 1, published.
-void PaintRow(std::span<const std::int32_t> counts, int countsWidth, int j, int width,
-              std::int32_t limit, Colour foreColor, PixelTarget& target) {
-    const int rows[] = {j};
-    for (int i = 0; i < width; ++i) {
-        const Colour colour[] = {
-            DeepColour(counts[static_cast<std::size_t>(j) * static_cast<std::size_t>(countsWidth) +
-                              static_cast<std::size_t>(i)],
-                       limit, foreColor)};
-        target.WriteColumn(i, rows, colour);
-    }
-    target.Publish(0, width - 1, j, j);
+DeepFrames::Frame DeepFrames::Last() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return last_;
 }
 
-}  // namespace
+void DeepFrames::Keep(Frame frame) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    last_ = std::move(frame);
+}
 
-DeepSurfaceEngine::DeepSurfaceEngine(DeepScene scene)
+DeepSurfaceEngine::DeepSurfaceEngine(DeepScene scene, Colouring colouring,
+                                     std::shared_ptr<DeepFrames> frames)
     : scene_(std::move(scene)),
+      colouring_(colouring),
       lock_(std::make_unique<std::mutex>()),
-      engine_(std::make_unique<DeepEngine>()) {}
+      engine_(std::make_unique<DeepEngine>()),
+      frames_(frames ? std::move(frames) : std::make_shared<DeepFrames>()) {}
 
 PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& options) const {
     // A unit view first: its pixels per unit are the size of the area the
@@ -53,56 +49,86 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
     DeepScene scene = scene_;
     scene.width = width;
     scene.height = height;
+    // A bad scene is reported as such before anything is allocated for it.
+    static_cast<void>(ParseDeepScene(scene));
     // The rows count as the plot's columns: the progress goes by rows.
     SetColumnsTotal(options.progress, height);
 
-    std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * height);
+    const std::lock_guard<std::mutex> guard(*lock_);
+    const auto outcomes =
+        std::make_shared<Outcomes>(width, height, scene.limit, OutcomePlanes{}, options.threads);
+    const ColourPass pass(*outcomes, colouring_, grid.foreColor);
     // What of the picture lands on the grid.
     const int shownWidth = std::min(width, grid.width);
     const int shownHeight = std::min(height, grid.height);
     PixelTarget* target = surface.DirectPixels();
+    // Row j is complete: set by the one thread that completed it, read once
+    // the render has returned.
+    std::vector<std::uint8_t> rowComplete(static_cast<std::size_t>(height), 0);
+    std::mutex failureLock;
+    std::exception_ptr failure;
     DeepOptions deepOptions;
     deepOptions.threads = options.threads;
     deepOptions.rowDone = [&](int j) {
-        // Each row goes on the screen as soon as its counts are all there.
+        rowComplete[static_cast<std::size_t>(j)] = 1;
+        // Each row goes on the screen as soon as its counts are all there,
+        // coloured by the thread that completed it.
         if (target != nullptr && j < shownHeight && shownWidth > 0) {
-            PaintRow(counts, width, j, shownWidth, scene.limit, grid.foreColor, *target);
+            try {
+                pass.RunHere({0, j, shownWidth, 1}, *target);
+            } catch (...) {
+                const std::lock_guard<std::mutex> failed(failureLock);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+            }
         }
         CountColumns(options.progress, 1);
     };
     PlotStats stats;
     stats.path = PlotPath::Automatic;
-    {
-        const std::lock_guard<std::mutex> guard(*lock_);
-        const DeepOutcome outcome =
-            engine_->Render(scene, counts, StopFlag(options.progress), deepOptions);
-        stats.threads = engine_->Stats().threads;
-        if (outcome == DeepOutcome::Stopped) {
-            stats.stopped = true;
-            return stats;
-        }
+    const DeepOutcome outcome = engine_->Render(scene, *outcomes, StopFlag(options.progress),
+                                                deepOptions);
+    stats.threads = engine_->Stats().threads;
+    if (failure) {
+        std::rethrow_exception(failure);
     }
-    stats.points = counts.size();
+    if (outcome == DeepOutcome::Stopped) {
+        // Only the rows that were shown are kept: a row the stop cut short
+        // may hold some of its counts.
+        for (int j = 0; j < height; ++j) {
+            if (rowComplete[static_cast<std::size_t>(j)] == 0) {
+                outcomes->ClearRows(j, j + 1);
+            }
+        }
+        frames_->Keep({outcomes, false, engine_->Stats()});
+        stats.stopped = true;
+        return stats;
+    }
+    stats.points = outcomes->Pixels();
     if (target == nullptr) {
         // Point by point, in the surface's user units: pixel centres.
         for (int j = 0; j < height; ++j) {
             for (int i = 0; i < width; ++i) {
-                const std::int32_t count = counts[static_cast<std::size_t>(j) * width + i];
-                const Single x = static_cast<Single>(i) + 0.5f, y = static_cast<Single>(j) + 0.5f;
-                if (count < 0) {
-                    surface.PSet(x, y);
-                } else {
-                    surface.PSet(x, y, DeepColour(count, scene.limit, grid.foreColor));
+                if (const std::optional<Colour> colour = pass.ColourAt(i, j)) {
+                    surface.PSet(static_cast<Single>(i) + 0.5f, static_cast<Single>(j) + 0.5f,
+                                 *colour);
                 }
             }
         }
     }
+    frames_->Keep({outcomes, true, engine_->Stats()});
     return stats;
 }
 
 void DeepSurfaceEngine::RenderCounts(std::span<std::int32_t> counts) const {
     const std::lock_guard<std::mutex> guard(*lock_);
     engine_->Render(scene_, counts);
+}
+
+void DeepSurfaceEngine::RenderOutcomes(Outcomes& outcomes) const {
+    const std::lock_guard<std::mutex> guard(*lock_);
+    engine_->Render(scene_, outcomes);
 }
 
 void DeepSurfaceEngine::ShareOrbitFor(const DeepScene& deepest) const {

@@ -6,12 +6,36 @@
 #include <mutex>
 #include <span>
 
+#include "colour/Colouring.h"
+#include "colour/Outcomes.h"
 #include "deep/DeepEngine.h"
+#include "deep/DeepPaint.h"
 #include "deep/DeepScene.h"
 #include "plotting/Engine.h"
 #include "scene/Scene.h"
 
 namespace quarvel::deep {
+
+// What the deep plots that share it (a window's, one after another) keep
+// of the last of them: its outcomes, to be coloured again without
+// computing them again. Any thread, at any time; never waits for a plot.
+class DeepFrames {
+  public:
+    // Null outcomes before the first plot; complete unless that plot
+    // stopped (then its completed rows, the others kOutcomeUnpainted). The
+    // outcomes are never written again.
+    struct Frame {
+        std::shared_ptr<const Outcomes> outcomes;
+        bool complete = false;
+        DeepStats stats;  // the engine's figures of that plot
+    };
+    Frame Last() const;
+    void Keep(Frame frame);
+
+  private:
+    mutable std::mutex lock_;  // held only to hand a frame over
+    Frame last_;
+};
 
 // The deep engine's one way in, for the display window and the batch render
 // alike. Behind the plotter's engine seam: the scene's view (its centre,
@@ -19,15 +43,19 @@ namespace quarvel::deep {
 // pixel, whatever size the scene names (the size of the area the surface
 // shows is taken, which its grid may exceed). The surface's view
 // becomes its pixels (0, 0)-(width, height): Singles cannot hold a deep
-// view's coordinates. The colours are the default engine's rule, never
-// escaped in the surface's ForeColor. On a surface that takes pixels
-// straight, each row goes on it as soon as it is complete, and the
-// progress counts rows; a stopped plot leaves the rows it completed. The
-// orbit is kept between plots of the same engine (see DeepEngine); plots
-// of one engine run one at a time.
+// view's coordinates. The engine fills an Outcomes buffer, which the
+// colouring (by default the deep engine's, never escaped in the surface's
+// ForeColor) turns into pixels. On a surface that takes pixels straight,
+// each row is coloured onto it by the thread that completes it, as soon as
+// it is complete, and the progress counts rows; a stopped plot leaves the
+// rows it completed. The orbit is kept between plots of the same engine
+// (see DeepEngine), the last plot's outcomes in its DeepFrames (its own,
+// or one that the plots of a window share); plots of one engine run one at
+// a time.
 class DeepSurfaceEngine : public Engine {
   public:
-    explicit DeepSurfaceEngine(DeepScene scene);
+    explicit DeepSurfaceEngine(DeepScene scene, Colouring colouring = DeepColouring(),
+                               std::shared_ptr<DeepFrames> frames = nullptr);
 
     // Stops through options.progress, which counts the rows done. Throws
     // DeepSceneError for a bad scene, RuntimeError (an invalid call)
@@ -39,6 +67,8 @@ class DeepSurfaceEngine : public Engine {
     // them; deep/DeepPaint.h colours them as Plot does. Throws
     // DeepSceneError for a bad scene, std::bad_alloc when memory runs out.
     void RenderCounts(std::span<std::int32_t> counts) const;
+    // The same into the count plane of `outcomes` (DeepEngine::Render).
+    void RenderOutcomes(Outcomes& outcomes) const;
 
     // A zoom's frames about this scene's centre: the reference orbit made
     // once, for the deepest frame (DeepEngine::ShareOrbitFor), then each
@@ -49,11 +79,16 @@ class DeepSurfaceEngine : public Engine {
                            std::function<void(int row)> rowDone) const;
 
     const DeepScene& Scene() const { return scene_; }
+    const Colouring& ColouringOfPlots() const { return colouring_; }
+    // What the last plot kept (DeepFrames::Last).
+    DeepFrames::Frame LastFrame() const { return frames_->Last(); }
 
   private:
     DeepScene scene_;
-    std::unique_ptr<std::mutex> lock_;
+    Colouring colouring_;
+    std::unique_ptr<std::mutex> lock_;  // one plot at a time
     std::unique_ptr<DeepEngine> engine_;
+    std::shared_ptr<DeepFrames> frames_;
 };
 
 // A scene read back from its entries (ReadScene), a deep one also checked

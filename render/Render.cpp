@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "colour/ColourPass.h"
 #include "deep/DeepPaint.h"
 #include "plotting/bands/CountsSurface.h"
 #include "plotting/bands/modQuarvel.h"
@@ -48,23 +53,33 @@ QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int3
     return surface.TakePicture();
 }
 
-QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,
-                   std::int32_t limit) {
+QImage DeepPicture(const Outcomes& outcomes) {
     const Colour fore = FromQColor(QApplication::palette().color(QPalette::WindowText));
-    std::vector<Colour> colours(counts.size());
-    deep::PaintCounts(counts, limit, fore, colours);
-    QImage picture(width, height, QImage::Format_RGB32);
+    // Left unfilled: the pool's threads colour every pixel, each strip first
+    // touched by the thread that colours it.
+    QImage picture(outcomes.Width(), outcomes.Height(), QImage::Format_RGB32);
     if (picture.isNull()) {
         throw std::bad_alloc();
     }
-    for (int j = 0; j < height; ++j) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(j));
-        for (int i = 0; i < width; ++i) {
-            const Colour c = colours[static_cast<std::size_t>(j) * width + i];
-            line[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-        }
-    }
+    static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
+    const PixelSpan pixels{
+        std::span<std::uint32_t>(reinterpret_cast<std::uint32_t*>(picture.bits()),
+                                 static_cast<std::size_t>(picture.sizeInBytes()) / sizeof(QRgb)),
+        picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), PixelOrder::Xrgb32};
+    const ColourPass pass(outcomes, deep::DeepColouring(), fore);
+    pass.Run(pass.Whole(), pixels);
     return picture;
+}
+
+QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,
+                   std::int32_t limit) {
+    if (width < 1 || height < 1 ||
+        counts.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("the counts are not width x height");
+    }
+    Outcomes outcomes(width, height, limit);
+    std::copy(counts.begin(), counts.end(), outcomes.Counts().begin());
+    return DeepPicture(outcomes);
 }
 
 }  // namespace quarvel

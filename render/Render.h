@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 
+#include "colour/Outcomes.h"
 #include "plotting/Region.h"
 #include "plotting/PlotTexts.h"
 
@@ -39,9 +40,13 @@ class CountsNotKept : public std::runtime_error {
                              "points within 1e19 in magnitude keeps its counts") {}
 };
 
-// The picture of a deep render's counts (width x height, row-major from
-// the top) by the default engine's colour rule, the never-escaped pixels in
-// the display window's drawing colour. Needs a QApplication (its palette).
+// The picture of a deep render's outcomes by the deep engine's colouring
+// (deep/DeepPaint.h), the never-escaped pixels in the display window's
+// drawing colour, coloured on the worker pool. Needs a QApplication (its
+// palette).
+QImage DeepPicture(const Outcomes& outcomes);
+// The same of counts kept apart (width x height, row-major from the top),
+// copied into outcomes of that limit first.
 QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,
                    std::int32_t limit);
 

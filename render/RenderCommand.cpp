@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "colour/Outcomes.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
@@ -96,10 +97,13 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     }
     const deep::DeepScene scene{request.centreRe, request.centreIm, request.extent,
                                 request.width,    request.height,   *limit};
-    std::vector<std::int32_t> counts;
+    // Cleared by the pool's threads, not by this one.
+    std::optional<Outcomes> outcomes;
     try {
-        counts.resize(static_cast<std::size_t>(request.width) * request.height);
-        deep::DeepSurfaceEngine(scene).RenderCounts(counts);
+        // A bad scene is reported as such before anything is allocated.
+        static_cast<void>(deep::ParseDeepScene(scene));
+        outcomes.emplace(request.width, request.height, *limit);
+        deep::DeepSurfaceEngine(scene).RenderOutcomes(*outcomes);
     } catch (const deep::DeepSceneError& error) {
         errors << "quarvel: " << error.what() << '\n';
         return kBadArgument;
@@ -109,8 +113,8 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
         return kNotWritten;
     }
     return WriteAsked(
-        request, [&] { return DeepPicture(counts, request.width, request.height, *limit); },
-        InfoOfDeep(request, *limit), counts, errors);
+        request, [&] { return DeepPicture(*outcomes); }, InfoOfDeep(request, *limit),
+        outcomes->Counts(), errors);
 }
 
 // The region, steps and iterations of the saved picture `request.from`, and

@@ -1,7 +1,8 @@
 // The deep engine behind the engine seam: on a surface of pixels it paints
 // each pixel by the oracle's count and the default colour rule (directly or
 // point by point), through a plot job it stops when asked, and a surface
-// without pixels is refused.
+// without pixels is refused; the outcomes it keeps are the oracle's counts
+// (the rows it completed, when stopped) and colour again to its pixels.
 
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 
 #include "DeepViews.h"
 #include "Oracle.h"
+#include "colour/ColourPass.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "plotting/PlotJob.h"
 #include "support/GridSurface.h"
@@ -37,6 +39,7 @@ class tst_deepsurface : public QObject {
     void paintsTheOraclesCounts();
     void stopsThroughThePlotJob();
     void refusesASurfaceWithoutPixels();
+    void plotsShareTheirLastFrame();
 };
 
 void tst_deepsurface::paintsTheOraclesCounts_data() {
@@ -77,6 +80,21 @@ void tst_deepsurface::paintsTheOraclesCounts() {
             }
         }
     }
+    // The outcomes kept are the oracle's counts, and coloured again they
+    // give the pixels shown, without computing anything.
+    const DeepFrames::Frame frame = engine.LastFrame();
+    QVERIFY(frame.outcomes != nullptr);
+    QVERIFY(frame.complete);
+    QCOMPARE(frame.outcomes->Width(), 48);
+    QCOMPARE(frame.outcomes->Height(), 36);
+    QCOMPARE(frame.outcomes->Limit(), 4000);
+    QCOMPARE(std::vector<std::int32_t>(frame.outcomes->Counts().begin(),
+                                       frame.outcomes->Counts().end()),
+             oracle);
+    GridSurface again(gridWidth, gridHeight);
+    const ColourPass pass(*frame.outcomes, engine.ColouringOfPlots(), GridSurface::kFore);
+    pass.Run(pass.Whole(), again, 3);
+    QVERIFY(again.pixels == surface.pixels);
     if (direct) {
         QCOMPARE(surface.writesAfterPublish, 0);
         QCOMPARE(surface.publishedTwice, 0);
@@ -92,6 +110,7 @@ void tst_deepsurface::stopsThroughThePlotJob() {
         DeepScene{"0.25", "0", "1e-14", 1, 1, 2147483647});
     PlotOptions options;
     options.threads = 2;
+    const DeepSurfaceEngine* kept = engine.get();
     PlotJob job(surface, std::move(engine), options);
     QTest::qWait(100);
     QVERIFY(!job.Finished());
@@ -106,12 +125,48 @@ void tst_deepsurface::stopsThroughThePlotJob() {
         const auto blank = std::count(row, row + 64, GridSurface::kBlank);
         QVERIFY2(blank == 0 || blank == 64, qPrintable(QString("row %1").arg(j)));
     }
+    // The outcomes kept hold the rows shown and no others.
+    const DeepFrames::Frame frame = kept->LastFrame();
+    QVERIFY(frame.outcomes != nullptr);
+    QVERIFY(!frame.complete);
+    for (int j = 0; j < 48; ++j) {
+        const bool shown = surface.pixels[static_cast<std::size_t>(j) * 64] != GridSurface::kBlank;
+        const auto row = frame.outcomes->Counts().subspan(static_cast<std::size_t>(j) * 64, 64);
+        const auto unpainted = std::count(row.begin(), row.end(), kOutcomeUnpainted);
+        QVERIFY2(unpainted == (shown ? 0 : 64), qPrintable(QString("row %1").arg(j)));
+    }
 }
 
 void tst_deepsurface::refusesASurfaceWithoutPixels() {
     quarvel::testing::RecordingSurface surface;
     const DeepSurfaceEngine engine({"0", "1", "1e-10", 1, 1, 100});
     QVERIFY_THROWS_EXCEPTION(RuntimeError, engine.Plot(surface, {}));
+}
+
+void tst_deepsurface::plotsShareTheirLastFrame() {
+    // Two plots of a window, each by an engine of its own, keep their
+    // frames in one place; a frame taken stays as it was.
+    const auto frames = std::make_shared<DeepFrames>();
+    QVERIFY(frames->Last().outcomes == nullptr);
+    const DeepScene first{"-0.75", "0.1", "0.05", 24, 18, 300};
+    const DeepScene second{"-0.1", "0.9", "0.2", 24, 18, 500};
+    GridSurface surface(24, 18);
+    PlotOptions options;
+    options.threads = 2;
+    DeepSurfaceEngine(first, DeepColouring(), frames).Plot(surface, options);
+    const DeepFrames::Frame kept = frames->Last();
+    DeepSurfaceEngine(second, DeepColouring(), frames).Plot(surface, options);
+    const DeepFrames::Frame last = frames->Last();
+    for (const auto& [frame, scene] : {std::pair{kept, first}, std::pair{last, second}}) {
+        QVERIFY(frame.outcomes != nullptr);
+        QVERIFY(frame.complete);
+        QCOMPARE(frame.outcomes->Limit(), scene.limit);
+        std::vector<std::int32_t> oracle(24 * 18);
+        quarvel::deep::testing::OracleCounts(scene, oracle, 2);
+        QCOMPARE(std::vector<std::int32_t>(frame.outcomes->Counts().begin(),
+                                           frame.outcomes->Counts().end()),
+                 oracle);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_deepsurface)
