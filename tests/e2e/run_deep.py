@@ -92,6 +92,15 @@ class Deep(Navigation):
     def status_part(self, frame, client):
         return pixel_rows(frame, client[2], STATUS_ROWS)
 
+    def outside_labels(self, frame, width):
+        """As the default engine's, and the status line's rows across the
+        whole width: a deep centre keeps all its digits, and the line gives
+        way only at the window's edge."""
+        out = bytearray(super().outside_labels(frame, width))
+        start, end = 3 * width * STATUS_ROWS[0], 3 * width * STATUS_ROWS[1]
+        out[start:end] = bytes(end - start)
+        return bytes(out)
+
     def bar_shown(self, frame, client):
         return BAR_COLOUR in pixel_rows(frame, client[2], (1, 2))
 
@@ -267,7 +276,8 @@ class Deep(Navigation):
 
     def judge_place(self, client, corners, at, taken, options):
         """Every notch made the view a fifth narrower with the point under
-        the mouse kept; the switch kept the view's centre and width. Worked
+        the mouse kept; the switch kept the view's width and the point under
+        the mouse. Worked
         out from the typed region's view, in decimal."""
         decimal.getcontext().prec = 60
         D = decimal.Decimal
@@ -281,9 +291,10 @@ class Deep(Navigation):
         py = y1 - my * h0 / height
         kept = D(NOTCH_SCALE) ** taken
         wk, hk = w0 * kept, h0 * kept
-        # Deep keeps the centre and the width; its pixels are square.
+        # Deep keeps the centre's real part, the width and the point under
+        # the mouse; its pixels are square.
         re = px - (mx - D(width) / 2) * wk / width
-        im = py + (my - D(height) / 2) * hk / height
+        im = py - (D(height) / 2 - my) * wk / width
         extent = wk * D(NOTCH_SCALE) ** DEEP_NOTCHES
         deep_px = re + (mx - D(width) / 2) * wk / width
         deep_py = im + (D(height) / 2 - my) * wk / width
