@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -82,6 +83,9 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
         state.counters["tables_s"] = engine.Stats().tableSeconds;
         state.counters["orbit_MB"] = engine.Stats().orbitBytes / 1e6;
         state.counters["tables_MB"] = engine.Stats().tableBytes / 1e6;
+        state.counters["recomputed"] = static_cast<double>(engine.Stats().recomputed);
+        state.counters["recompute_cpu_s"] = engine.Stats().recomputeSeconds;
+        state.counters["cpu_s"] = cpu;
     }
 }
 
@@ -177,13 +181,18 @@ const Goal kGoals[] = {
 void PrintSummary() {
     std::printf("\nDeep engine at %d x %d on %u threads\n", kWidth, kHeight,
                 std::thread::hardware_concurrency());
-    std::printf("%-42s %9s %8s %8s %8s %9s %9s %6s\n", "view", "total_s", "orbit%", "tables_s",
-                "orbit_MB", "tables_MB", "inside%", "bits");
+    // recomp%: the share of pixels iterated again at a higher precision,
+    // recomp_cpu%: their share of the render's processor time.
+    std::printf("%-42s %9s %9s %8s %8s %8s %9s %9s %6s %9s %11s\n", "view", "total_s", "cpu_s",
+                "orbit%", "tables_s", "orbit_MB", "tables_MB", "inside%", "bits", "recomp%",
+                "recomp_cpu%");
     for (const auto& [name, m] : g_results) {
-        std::printf("%-42s %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld\n", name.c_str(),
-                    m.seconds, 100 * m.stats.orbitSeconds / m.seconds, m.stats.tableSeconds,
-                    m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
-                    100.0 * m.neverEscaped / (kWidth * kHeight), static_cast<long>(m.stats.bits));
+        std::printf("%-42s %9.3f %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld %8.4f%% %10.2f%%\n",
+                    name.c_str(), m.seconds, m.cpuSeconds, 100 * m.stats.orbitSeconds / m.seconds,
+                    m.stats.tableSeconds, m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
+                    100.0 * m.neverEscaped / (kWidth * kHeight), static_cast<long>(m.stats.bits),
+                    100.0 * static_cast<double>(m.stats.recomputed) / (kWidth * kHeight),
+                    100.0 * m.stats.recomputeSeconds / std::max(m.cpuSeconds, 1e-9));
     }
     auto goal = [](const char* what, double value, double limit, bool below) {
         const bool met = below ? value <= limit : value >= limit;

@@ -69,6 +69,8 @@ class tst_deepengine : public QObject {
     void decimalTextsIgnoreTheLocale();
     void countsOfHandWorkedPoints_data();
     void countsOfHandWorkedPoints();
+    void escapesTheDoublesCannotSee_data();
+    void escapesTheDoublesCannotSee();
     void lanesMatchTheOnePixelLoop_data();
     void lanesMatchTheOnePixelLoop();
     void stopEndsTheOrbitAndThePixels();
@@ -176,6 +178,47 @@ void tst_deepengine::countsOfHandWorkedPoints() {
         const auto counts = Render(engine, {re.toStdString(), im.toStdString(), extent, 1, 1, limit});
         QCOMPARE(counts[0], count);
     }
+}
+
+// Points that leave the circle |z| = 2 by far less than a double resolves,
+// or stay inside it by as little. A 1 x 1 scene samples its centre, which
+// the engine holds exactly at an extent below the offset.
+//   -2 - 10^-k: |z_1|^2 = 4 + 4 10^-k + 10^-2k > 4, count 1.
+//   1.2 + 1.6i lies on the circle (1.44 + 2.56 = 4): times 1 + 10^-k,
+//   |z_1|^2 = 4 (1 + 10^-k)^2 > 4, count 1; with the imaginary part
+//   1.6 - 10^-k, |z_1|^2 = 4 - 3.2 10^-k + 10^-2k < 4, and z_2 = c^2 + c
+//   = (1.44 - 2.56 + 1.2, 3.84 + 1.6) + O(10^-k) has |z_2|^2 > 29: count 2.
+//   2i (1 + 10^-k): count 1; 2i (1 - 10^-k): z_2 = -4 + 2i + O(10^-k),
+//   count 2.
+void tst_deepengine::escapesTheDoublesCannotSee_data() {
+    QTest::addColumn<QString>("re");
+    QTest::addColumn<QString>("im");
+    QTest::addColumn<QString>("extent");
+    QTest::addColumn<int>("count");
+    for (const int k : {20, 30, 100, 300, 1000, 3000}) {
+        const QString zeros = QString(k - 2, '0');
+        const QString extent = QStringLiteral("1e-%1").arg(k + 5);
+        const QByteArray at = QByteArray::number(k);
+        QTest::newRow(("-2 - 10^-" + at).constData()) << "-2.0" + zeros + "1" << "0" << extent << 1;
+        QTest::newRow(("(1.2 + 1.6i)(1 + 10^-" + at + ")").constData()) << "1.2" + zeros + "12"
+                                                          << "1.6" + zeros + "16" << extent << 1;
+        QTest::newRow(("1.2 + (1.6 - 10^-" + at + ")i").constData()) << "1.2" << "1.5" + QString(k - 1, '9')
+                                                       << extent << 2;
+        QTest::newRow(("2i (1 + 10^-" + at + ")").constData()) << "0" << "2.0" + zeros + "2" << extent << 1;
+        QTest::newRow(("2i (1 - 10^-" + at + ")").constData()) << "0" << "1." + QString(k - 1, '9') + "8"
+                                                 << extent << 2;
+    }
+}
+
+void tst_deepengine::escapesTheDoublesCannotSee() {
+    QFETCH(QString, re);
+    QFETCH(QString, im);
+    QFETCH(QString, extent);
+    QFETCH(int, count);
+    DeepEngine engine;
+    const auto counts =
+        Render(engine, {re.toStdString(), im.toStdString(), extent.toStdString(), 1, 1, 100});
+    QCOMPARE(counts[0], count);
 }
 
 void tst_deepengine::lanesMatchTheOnePixelLoop_data() {
