@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include "deep/DeepCost.h"
 #include "deep/DeepEngine.h"
 #include "navigation/Scene.h"
 #include "picture/CountsFile.h"
@@ -93,6 +94,12 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
                                 request.width,    request.height,   *limit};
     std::vector<std::int32_t> counts;
     try {
+        // A render of hours or more says so before it starts.
+        const deep::DeepCost cost = deep::EstimateDeepCost(scene);
+        if (cost.orbitSeconds > 60) {
+            errors << "quarvel: the reference orbit of this deep render alone may take "
+                   << deep::DurationText(cost.orbitSeconds) << '\n';
+        }
         counts.resize(static_cast<std::size_t>(request.width) * request.height);
         deep::DeepEngine engine;
         engine.Render(scene, counts);
