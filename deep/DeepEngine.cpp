@@ -10,6 +10,7 @@
 #include "deep/PixelRecompute.h"
 #include "deep/ReferenceOrbit.h"
 #include "deep/RestartTrap.h"
+#include "deep/SecondReference.h"
 #include "plotting/bands/WorkerPool.h"
 
 namespace quarvel::deep {
@@ -174,7 +175,7 @@ class PixelPieces {
   public:
     PixelPieces(const DeepView& view, const PixelPlan& plan, const ExpComplex& shift,
                 std::span<std::int32_t> counts, const std::atomic<bool>* stop,
-                const DeepOptions& options, bool lanes)
+                const DeepOptions& options, bool lanes, SecondReference& second)
         : view_(view),
           plan_(plan),
           shift_(shift),
@@ -182,6 +183,7 @@ class PixelPieces {
           stop_(stop),
           options_(options),
           lanes_(lanes),
+          second_(second),
           width_(view.scene.width),
           limit_(view.scene.limit),
           piecesPerRow_((width_ + kPiece - 1) / kPiece),
@@ -196,6 +198,7 @@ class PixelPieces {
     std::atomic<std::int64_t>& Next() { return next_; }
     bool Stopped() const { return stopped_.load(); }
     std::int64_t Recomputed() const { return recomputed_.load(); }
+    std::int64_t Direct() const { return direct_.load(); }
     double RecomputeSeconds() const { return 1e-9 * static_cast<double>(recomputeNanos_.load()); }
 
     // One thread's share, with its own buffer of offsets.
@@ -253,8 +256,9 @@ class PixelPieces {
         return true;
     }
 
-    // The pixels of the piece the loop could not decide, iterated again at
-    // the precision that decides them.
+    // The pixels of the piece the loop could not decide, against a second
+    // reference, and those it cannot decide either iterated again at the
+    // precision that decides them.
     bool Recompute(int j, int from, int to) {
         std::int32_t* row = Row(j);
         for (int i = from; i < to; ++i) {
@@ -262,7 +266,11 @@ class PixelPieces {
                 continue;
             }
             const auto start = Clock::now();
-            const std::int64_t count = RecomputedCount(view_, i, j, limit_, stop_);
+            std::int64_t count = second_.Count(i, j, stop_);
+            if (count == kUndecidedPixel) {
+                direct_.fetch_add(1, std::memory_order_relaxed);
+                count = RecomputedCount(view_, i, j, limit_, stop_);
+            }
             recomputeNanos_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                           Clock::now() - start)
                                           .count(),
@@ -291,6 +299,7 @@ class PixelPieces {
     const std::atomic<bool>* const stop_;
     const DeepOptions& options_;
     const bool lanes_;
+    SecondReference& second_;
     const int width_;
     const std::int64_t limit_;
     const std::int64_t piecesPerRow_;
@@ -298,6 +307,7 @@ class PixelPieces {
     std::atomic<std::int64_t> next_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> recomputed_{0};
+    std::atomic<std::int64_t> direct_{0};
     std::atomic<std::int64_t> recomputeNanos_{0};
     // Per row, its pieces not yet done.
     std::vector<std::atomic<int>> piecesLeft_;
@@ -320,7 +330,8 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     }
     // Views within the doubles run in lanes; deeper ones pixel by pixel.
     const bool lanes = !extended && options.lanes;
-    PixelPieces pieces(view, plan, shift, counts, stop, options, lanes);
+    SecondReference second(view, plan.extendedBelow, options.useBla);
+    PixelPieces pieces(view, plan, shift, counts, stop, options, lanes, second);
     auto work = [&](std::vector<ExpComplex>& offsets) { pieces.Work(offsets); };
     const int threads = static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>(stats_.threads, pieces.Pieces())));
@@ -329,6 +340,7 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     stats_.threads = RunOnPool(run, threads, &PixelRun<decltype(work)>::Work);
     stats_.pixelSeconds = SecondsSince(start);
     stats_.recomputed = pieces.Recomputed();
+    stats_.recomputedDirectly = pieces.Direct();
     stats_.recomputeSeconds = pieces.RecomputeSeconds();
     if (pieces.Stopped() || (stop != nullptr && stop->load())) {
         return DeepOutcome::Stopped;

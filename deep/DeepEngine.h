@@ -25,10 +25,13 @@ struct DeepStats {
     double orbitSeconds = 0;           // computing (or extending) the orbit
     double tableSeconds = 0;           // building the tables
     double pixelSeconds = 0;           // iterating the pixels
-    // Pixels whose escape the loop's precision could not decide, iterated
-    // again directly in MPFR (PixelRecompute.h), and the processor time
-    // that took, summed over the threads.
+    // Pixels whose escape the loop's precision could not decide, counted
+    // again against a second reference (SecondReference.h), those of them
+    // it could not decide either, iterated directly in MPFR
+    // (PixelRecompute.h), and the processor time all that took, summed
+    // over the threads.
     std::int64_t recomputed = 0;
+    std::int64_t recomputedDirectly = 0;
     double recomputeSeconds = 0;
     int threads = 0;
 };
