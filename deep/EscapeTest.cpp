@@ -1,5 +1,6 @@
 #include "deep/EscapeTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/ReferenceOrbit.h"
@@ -41,6 +42,27 @@ Escape DecideEscape(const ReferenceOrbit& orbit, std::int64_t m, const ExpComple
         return Escape::Inside;
     }
     return Escape::Unsure;
+}
+
+Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d) {
+    const ReferenceOrbit::Excess x = orbit.ExcessAt(m);
+    if (x.value.m != 0) {
+        // Every other term of DecideEscape's sum and bound lies below 2^top:
+        // |Z| < 2^z.e, |d| < 2^dTop, the nominal error below
+        // 2^(dTop - 31) + 2^(9 - bits), and at most eight of them add up.
+        const ExpComplex z = orbit.At(m);
+        const double dSum = std::fabs(d.re) + std::fabs(d.im);
+        const std::int64_t dTop = dSum == 0 ? -(std::int64_t{1} << 40) : d.e + ExponentOf(dSum);
+        const std::int64_t errTop =
+            std::max(dTop - 31, 10 - static_cast<std::int64_t>(orbit.Bits()));
+        const std::int64_t big = std::max(z.e, dTop);
+        const std::int64_t top = std::max({z.e + dTop + 2, 2 * dTop, x.error.e,
+                                           errTop + big + 2, 2 * errTop});
+        if (x.value.e > top + 5) {
+            return x.value.m > 0 ? Escape::Escaped : Escape::Inside;
+        }
+    }
+    return DecideEscape(orbit, m, d, NominalError(orbit, d));
 }
 
 ExpReal NominalError(const ReferenceOrbit& orbit, const ExpComplex& d) {

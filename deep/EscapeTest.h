@@ -21,9 +21,10 @@ class ReferenceOrbit;
 inline constexpr double kEscapeNorm = kEscapeRadius * kEscapeRadius;
 static_assert(kEscapeNorm == 4);
 
-// A squared size summed in doubles within this of 4 does not decide: its
+// A squared size summed in doubles within this of 4 may not decide: its
 // roundings (a few of 2^-50) and the difference's own error may lie either
-// side. Wide enough for any error the loops' results carry.
+// side. Wide enough for any error the loops' results carry; NearWindow
+// narrows it for the difference at hand.
 inline constexpr double kNearEscape = 0x1p-24;
 inline constexpr double kNearBelow = kEscapeNorm - kNearEscape;
 inline constexpr double kNearAbove = kEscapeNorm + kNearEscape;
@@ -54,8 +55,22 @@ Escape DecideEscape(const ReferenceOrbit& orbit, std::int64_t m, const ExpComple
 // of it and the reference's rounding.
 ExpReal NominalError(const ReferenceOrbit& orbit, const ExpComplex& d);
 
-// The doubles' test first (the loops' common case), then the exact one;
-// `difference()` makes d only where it is needed.
+// The window of a sum of squares Z~ + d that the doubles decide: their own
+// roundings of |Z~ + d|^2 (a few of 2^-50) and the difference's assumed
+// error, 2 (|Z| + |d|) |d| kDifferenceError and its square, with
+// |Z| <= 2 and d1 = |d|_1 >= |d|.
+inline double NearWindow(double d1) {
+    return 0x1p-46 + 0x1p-28 * d1 + 0x1p-31 * d1 * d1;
+}
+
+// DecideEscape with NominalError; first, from the exponents alone, whether
+// the reference's excess outweighs every other term (on the needle most
+// steps of an orbit sit that near the circle).
+Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d);
+
+// The doubles' test first (the loops' common case: far from the circle),
+// then the window of this difference, then the exact one; `difference()`
+// makes d only where it is needed.
 template <class Difference>
 inline Escape EscapeOf(const ReferenceOrbit& orbit, std::int64_t m, double r2,
                        Difference&& difference) {
@@ -66,7 +81,17 @@ inline Escape EscapeOf(const ReferenceOrbit& orbit, std::int64_t m, double r2,
         return Escape::Escaped;
     }
     const ExpComplex d = difference();
-    return DecideEscape(orbit, m, d, NominalError(orbit, d));
+    // Mantissas stay within 2^200 of 1 (PixelLoop's Tidy): below 2^-600 the
+    // difference adds nothing to the window's floor.
+    const double window =
+        NearWindow(d.e < -600 ? 0.0 : Scale(std::fabs(d.re) + std::fabs(d.im), d.e));
+    if (r2 > kEscapeNorm + window) {
+        return Escape::Escaped;
+    }
+    if (r2 < kEscapeNorm - window) {
+        return Escape::Inside;
+    }
+    return DecideNominal(orbit, m, d);
 }
 
 }  // namespace quarvel::deep
