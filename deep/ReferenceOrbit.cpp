@@ -97,6 +97,14 @@ bool ReferenceOrbit::ExtendTo(std::int64_t last, ExpReal returnScale,
         }
     }
     values_.shrink_to_fit();
+    nearPlace_.clear();
+    if (near_.size() > 64 && near_.size() < (std::size_t{1} << 31)) {
+        nearPlace_.assign(static_cast<std::size_t>(Last() + 1), 0);
+        for (std::size_t k = 0; k < near_.size(); ++k) {
+            nearPlace_[static_cast<std::size_t>(near_[k].m)] = static_cast<std::int32_t>(k + 1);
+        }
+    }
+    nearPlace_.shrink_to_fit();
     return true;
 }
 
@@ -114,10 +122,18 @@ ExpComplex ReferenceOrbit::At(std::int64_t m) const {
 }
 
 ReferenceOrbit::Excess ReferenceOrbit::ExcessAt(std::int64_t m) const {
-    const auto it = std::lower_bound(near_.begin(), near_.end(), m,
-                                     [](const Near& n, std::int64_t k) { return n.m < k; });
-    if (it != near_.end() && it->m == m) {
-        return {it->excess, ExpReal::Normal(std::fabs(it->excess.m) * 0x1p-52, it->excess.e)};
+    const Near* found = nullptr;
+    if (!nearPlace_.empty()) {
+        const std::int32_t place = nearPlace_[static_cast<std::size_t>(m)];
+        found = place > 0 ? &near_[static_cast<std::size_t>(place - 1)] : nullptr;
+    } else {
+        const auto it = std::lower_bound(near_.begin(), near_.end(), m,
+                                         [](const Near& n, std::int64_t k) { return n.m < k; });
+        found = it != near_.end() && it->m == m ? &*it : nullptr;
+    }
+    if (found != nullptr) {
+        return {found->excess,
+                ExpReal::Normal(std::fabs(found->excess.m) * 0x1p-52, found->excess.e)};
     }
     const double r = values_[static_cast<std::size_t>(2 * m)];
     const double i = values_[static_cast<std::size_t>(2 * m + 1)];
@@ -126,7 +142,7 @@ ReferenceOrbit::Excess ReferenceOrbit::ExcessAt(std::int64_t m) const {
 
 std::size_t ReferenceOrbit::Bytes() const {
     return values_.capacity() * sizeof(double) + tiny_.capacity() * sizeof(Tiny) +
-           near_.capacity() * sizeof(Near) +
+           near_.capacity() * sizeof(Near) + nearPlace_.capacity() * sizeof(std::int32_t) +
            3 * static_cast<std::size_t>(Bits() / 8);
 }
 

@@ -64,6 +64,9 @@ class ReferenceOrbit {
         ExpReal excess;
     };
     std::vector<Near> near_;  // in increasing m: |Z_m|^2 within kKeptExcess of 4
+    // For each m, 1 + its place in near_ (0: none), where near_ holds many:
+    // the loops ask at every step an orbit spends on the circle.
+    std::vector<std::int32_t> nearPlace_;
     bool escaped_ = false;
     bool returned_ = false;
     ExpReal returnScale_;  // the scale the orbit ended at, if it returned
