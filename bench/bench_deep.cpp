@@ -224,7 +224,8 @@ void PrintSummary() {
         std::printf("%-42s %9.3f %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld %8.4f%% %10.2f%%\n",
                     name.c_str(), m.seconds, m.cpuSeconds, 100 * m.stats.orbitSeconds / m.seconds,
                     m.stats.tableSeconds, m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
-                    100.0 * static_cast<double>(m.neverEscaped) / m.pixels, static_cast<long>(m.stats.bits),
+                    100.0 * static_cast<double>(m.neverEscaped) / m.pixels,
+                    static_cast<long>(m.stats.bits),
                     100.0 * static_cast<double>(m.stats.recomputed) / m.pixels,
                     100.0 * m.stats.recomputeSeconds / std::max(m.cpuSeconds, 1e-9));
     }
@@ -308,10 +309,9 @@ int main(int argc, char** argv) {
     for (const Location& location : ReadLocations()) {
         const std::string name = location.name;
         const DeepScene scene = location.scene;
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [scene, name](benchmark::State& state) {
-                                         RenderView(state, scene, name);
-                                     })
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [scene, name](benchmark::State& state) { RenderView(state, scene, name); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

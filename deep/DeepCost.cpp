@@ -15,8 +15,8 @@ DeepCost EstimateDeepCost(const DeepScene& scene, const DeepOptions& options) {
     cost.bits = view.bits;
     // The render's own rule for the orbit's length (DeepEngine::Render).
     cost.orbitSteps = std::max<std::int64_t>(
-        1, std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1,
-                                  options.longestOrbit));
+        1,
+        std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1, options.longestOrbit));
     cost.orbitSeconds = static_cast<double>(cost.orbitSteps) * OrbitStepSeconds(cost.bits);
     return cost;
 }

@@ -271,10 +271,9 @@ class PixelPieces {
                 direct_.fetch_add(1, std::memory_order_relaxed);
                 count = RecomputedCount(view_, i, j, limit_, stop_);
             }
-            recomputeNanos_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          Clock::now() - start)
-                                          .count(),
-                                      std::memory_order_relaxed);
+            recomputeNanos_.fetch_add(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count(),
+                std::memory_order_relaxed);
             recomputed_.fetch_add(1, std::memory_order_relaxed);
             if (count == kStoppedPixel) {
                 return false;

@@ -56,8 +56,8 @@ Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpCompl
         const std::int64_t errTop =
             std::max(dTop - 31, 10 - static_cast<std::int64_t>(orbit.Bits()));
         const std::int64_t big = std::max(z.e, dTop);
-        const std::int64_t top = std::max({z.e + dTop + 2, 2 * dTop, x.error.e,
-                                           errTop + big + 2, 2 * errTop});
+        const std::int64_t top =
+            std::max({z.e + dTop + 2, 2 * dTop, x.error.e, errTop + big + 2, 2 * errTop});
         if (x.value.e > top + 5) {
             return x.value.m > 0 ? Escape::Escaped : Escape::Inside;
         }

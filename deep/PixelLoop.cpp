@@ -159,7 +159,8 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             const double zr = Z[2 * m] + dr, zi = Z[2 * m + 1] + di;
             const double r2 = zr * zr + zi * zi;
             if (r2 > kNearBelow) {
-                const Escape escape = EscapeOf(orbit, m, r2, [&] { return ExpComplex::From(dr, di); });
+                const Escape escape =
+                    EscapeOf(orbit, m, r2, [&] { return ExpComplex::From(dr, di); });
                 if (escape != Escape::Inside) {
                     return escape == Escape::Escaped ? n : kUndecidedPixel;
                 }

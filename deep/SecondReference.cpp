@@ -19,8 +19,8 @@ std::int64_t SecondReference::Count(int i, int j, const std::atomic<bool>* stop)
     // The offset from the second reference, exact as PixelOffset's are:
     // whole multiples of the spacing.
     const double u = static_cast<double>(i - i0_), v = static_cast<double>(j0_ - j);
-    const ExpComplex dc = ExpComplex::Normal(u * view_.spacing.m, v * view_.spacing.m,
-                                             view_.spacing.e);
+    const ExpComplex dc =
+        ExpComplex::Normal(u * view_.spacing.m, v * view_.spacing.m, view_.spacing.e);
     return PixelCount(plan_, dc, view_.scene.limit, stop);
 }
 
@@ -47,8 +47,8 @@ bool SecondReference::Build(int i, int j, const std::atomic<bool>* stop) {
     // Its pixels lie at most the view's diagonal away. One thread: this
     // runs on a pool thread already.
     const ExpReal offset = LargestOffset(view_) * ExpReal::From(2.0);
-    auto table = std::make_unique<BlaTable>(*orbit, offset, extendedBelow_ > 0, extendedBelow_,
-                                            1, stop);
+    auto table =
+        std::make_unique<BlaTable>(*orbit, offset, extendedBelow_ > 0, extendedBelow_, 1, stop);
     if (table->Stopped()) {
         return false;
     }

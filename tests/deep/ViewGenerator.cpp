@@ -78,9 +78,10 @@ class Maker {
     void Circle(int digits) {
         const double angle = Uniform(0, 2 * M_PI);
         MpReal re(64), im(64);
-        Bisect(angle, 2.5, digits, [](const MpReal& cr, const MpReal& ci) {
-            return DirectCount(cr, ci, 2) == 1;
-        }, &re, &im);
+        Bisect(
+            angle, 2.5, digits,
+            [](const MpReal& cr, const MpReal& ci) { return DirectCount(cr, ci, 2) == 1; }, &re,
+            &im);
         Add("escape circle 1e-" + std::to_string(digits), Text(re, digits), Text(im, digits),
             "1e-" + std::to_string(digits), 8, 6, 50, false);
     }
@@ -90,13 +91,16 @@ class Maker {
         const double angle = Uniform(0, 2 * M_PI);
         const int n = Whole(4, 40);
         MpReal re(64), im(64);
-        Bisect(angle, 2.5, digits, [n](const MpReal& cr, const MpReal& ci) {
-            const std::int64_t count = DirectCount(cr, ci, n + 1);
-            return count >= 0 && count <= n;
-        }, &re, &im);
+        Bisect(
+            angle, 2.5, digits,
+            [n](const MpReal& cr, const MpReal& ci) {
+                const std::int64_t count = DirectCount(cr, ci, n + 1);
+                return count >= 0 && count <= n;
+            },
+            &re, &im);
         Add("level line n=" + std::to_string(n) + " " + mantissa + "e-" + std::to_string(digits),
-            Text(re, digits), Text(im, digits), std::string(mantissa) + "e-" + std::to_string(digits),
-            24, 18, n + 100, slow);
+            Text(re, digits), Text(im, digits),
+            std::string(mantissa) + "e-" + std::to_string(digits), 24, 18, n + 100, slow);
     }
 
     // A point of the set's boundary on a random ray through 0 (inside the
@@ -109,9 +113,10 @@ class Maker {
     void Boundary(int digits, std::int32_t limit, int width, int height, bool slow) {
         const double angle = Uniform(0, 2 * M_PI);
         MpReal re(64), im(64);
-        Bisect(angle, 2.5, digits, [limit](const MpReal& cr, const MpReal& ci) {
-            return DirectCount(cr, ci, limit) >= 0;
-        }, &re, &im);
+        Bisect(
+            angle, 2.5, digits,
+            [limit](const MpReal& cr, const MpReal& ci) { return DirectCount(cr, ci, limit) >= 0; },
+            &re, &im);
         Add("boundary 1e-" + std::to_string(digits) + " N=" + std::to_string(limit),
             Text(re, digits), Text(im, digits), "1e-" + std::to_string(digits), width, height,
             limit, slow);
@@ -137,10 +142,10 @@ class Maker {
   private:
     void Add(std::string name, std::string re, std::string im, std::string extent, int width,
              int height, std::int32_t limit, bool slow) {
-        views.push_back({std::move(name),
-                         DeepScene{std::move(re), std::move(im), std::move(extent), width, height,
-                                   limit},
-                         slow});
+        views.push_back(
+            {std::move(name),
+             DeepScene{std::move(re), std::move(im), std::move(extent), width, height, limit},
+             slow});
     }
 
     std::mt19937_64 random_;

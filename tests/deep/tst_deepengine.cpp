@@ -205,14 +205,20 @@ void tst_deepengine::escapesTheDoublesCannotSee_data() {
         const QString zeros = QString(k - 2, '0');
         const QString extent = QStringLiteral("1e-%1").arg(k + 5);
         const QByteArray at = QByteArray::number(k);
-        QTest::newRow(("-2 - 10^-" + at).constData()) << "-2.0" + zeros + "1" << "0" << extent << 1;
-        QTest::newRow(("(1.2 + 1.6i)(1 + 10^-" + at + ")").constData()) << "1.2" + zeros + "12"
-                                                          << "1.6" + zeros + "16" << extent << 1;
-        QTest::newRow(("1.2 + (1.6 - 10^-" + at + ")i").constData()) << "1.2" << "1.5" + QString(k - 1, '9')
-                                                       << extent << 2;
-        QTest::newRow(("2i (1 + 10^-" + at + ")").constData()) << "0" << "2.0" + zeros + "2" << extent << 1;
-        QTest::newRow(("2i (1 - 10^-" + at + ")").constData()) << "0" << "1." + QString(k - 1, '9') + "8"
-                                                 << extent << 2;
+        QTest::newRow(("-2 - 10^-" + at).constData()) << "-2.0" + zeros + "1"
+                                                      << "0" << extent << 1;
+        QTest::newRow(("(1.2 + 1.6i)(1 + 10^-" + at + ")").constData())
+            << "1.2" + zeros + "12"
+            << "1.6" + zeros + "16" << extent << 1;
+        QTest::newRow(("1.2 + (1.6 - 10^-" + at + ")i").constData())
+            << "1.2"
+            << "1.5" + QString(k - 1, '9') << extent << 2;
+        QTest::newRow(("2i (1 + 10^-" + at + ")").constData())
+            << "0"
+            << "2.0" + zeros + "2" << extent << 1;
+        QTest::newRow(("2i (1 - 10^-" + at + ")").constData())
+            << "0"
+            << "1." + QString(k - 1, '9') + "8" << extent << 2;
     }
 }
 
