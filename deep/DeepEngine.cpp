@@ -329,7 +329,7 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     }
     // Views within the doubles run in lanes; deeper ones pixel by pixel.
     const bool lanes = !extended && options.lanes;
-    SecondReference second(view, plan.extendedBelow, options.useBla);
+    SecondReference second(view, plan.extendedBelow, options.useBla, options.longestOrbit);
     PixelPieces pieces(view, plan, shift, counts, stop, options, lanes, second);
     auto work = [&](std::vector<ExpComplex>& offsets) { pieces.Work(offsets); };
     const int threads = static_cast<int>(

@@ -4,8 +4,9 @@
 
 namespace quarvel::deep {
 
-SecondReference::SecondReference(const DeepView& view, double extendedBelow, bool useBla)
-    : view_(view), extendedBelow_(extendedBelow), useBla_(useBla) {}
+SecondReference::SecondReference(const DeepView& view, double extendedBelow, bool useBla,
+                                 std::int64_t longestOrbit)
+    : view_(view), extendedBelow_(extendedBelow), useBla_(useBla), longestOrbit_(longestOrbit) {}
 
 SecondReference::~SecondReference() = default;
 
@@ -39,8 +40,7 @@ bool SecondReference::Build(int i, int j, const std::atomic<bool>* stop) {
     mpfr_add(im.get(), im.get(), view_.im.get(), MPFR_RNDN);
     auto orbit = std::make_unique<ReferenceOrbit>(re, im);
     const std::int64_t last = std::max<std::int64_t>(
-        1, std::min<std::int64_t>(static_cast<std::int64_t>(view_.scene.limit) - 1,
-                                  std::int64_t{1} << 21));
+        1, std::min<std::int64_t>(static_cast<std::int64_t>(view_.scene.limit) - 1, longestOrbit_));
     if (!orbit->ExtendTo(last, view_.spacing * ExpReal::From(0x1p-31), stop)) {
         return false;
     }

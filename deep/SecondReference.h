@@ -22,7 +22,11 @@ namespace quarvel::deep {
 // Built once, by the thread that first needs it (the others wait for it).
 class SecondReference {
   public:
-    SecondReference(const DeepView& view, double extendedBelow, bool useBla);
+    // Its loop as the first's (its floor of extended differences, its use
+    // of the tables), its orbit of at most longestOrbit values as the
+    // first's.
+    SecondReference(const DeepView& view, double extendedBelow, bool useBla,
+                    std::int64_t longestOrbit);
     ~SecondReference();
     SecondReference(const SecondReference&) = delete;
     SecondReference& operator=(const SecondReference&) = delete;
@@ -37,6 +41,7 @@ class SecondReference {
     const DeepView& view_;
     const double extendedBelow_;
     const bool useBla_;
+    const std::int64_t longestOrbit_;
     std::mutex mutex_;
     bool built_ = false;  // under mutex_; then read only
     int i0_ = 0, j0_ = 0;
