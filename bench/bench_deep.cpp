@@ -14,11 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +54,7 @@ struct Measured {
     double cpuSeconds = 0;
     DeepStats stats;
     std::int64_t neverEscaped = 0;
+    double pixels = 1;
 };
 std::map<std::string, Measured> g_results;
 
@@ -69,7 +73,7 @@ const DeepTestView& View(const char* name) {
 }
 
 void RenderView(benchmark::State& state, const DeepScene& scene, const std::string& name) {
-    std::vector<std::int32_t> counts(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(scene.width) * scene.height);
     for (auto _ : state) {
         DeepEngine engine;
         const auto start = Clock::now();
@@ -83,11 +87,15 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
             m.cpuSeconds = cpu;
             m.stats = engine.Stats();
             m.neverEscaped = std::count(counts.begin(), counts.end(), -1);
+            m.pixels = static_cast<double>(counts.size());
         }
         state.counters["orbit_s"] = engine.Stats().orbitSeconds;
         state.counters["tables_s"] = engine.Stats().tableSeconds;
         state.counters["orbit_MB"] = engine.Stats().orbitBytes / 1e6;
         state.counters["tables_MB"] = engine.Stats().tableBytes / 1e6;
+        state.counters["recomputed"] = static_cast<double>(engine.Stats().recomputed);
+        state.counters["recompute_cpu_s"] = engine.Stats().recomputeSeconds;
+        state.counters["cpu_s"] = cpu;
     }
 }
 
@@ -230,6 +238,36 @@ double StopDelay(const DeepScene& scene, const DeepOptions& options) {
     return best;
 }
 
+// The public benchmark locations (bench/benchmark-locations.txt: NAME RE
+// IM ZOOM ITERATIONS, the picture's height 4 / ZOOM) at 1024 x 1024.
+struct Location {
+    std::string name;
+    DeepScene scene;
+};
+
+std::vector<Location> ReadLocations() {
+    std::vector<Location> locations;
+    std::ifstream in(QUARVEL_BENCH_LOCATIONS);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name, re, im, zoom;
+        std::int32_t limit = 0;
+        if (!(fields >> name >> re >> im >> zoom >> limit)) {
+            continue;
+        }
+        // MPFR reads the exponent's E in any case; the extent 4 / zoom.
+        MpReal e(128);
+        mpfr_set_str(e.get(), zoom.c_str(), 10, MPFR_RNDN);
+        mpfr_ui_div(e.get(), 4, e.get(), MPFR_RNDN);
+        locations.push_back({"locations/" + name, {re, im, MpToDecimal(e, 20), 1024, 1024, limit}});
+    }
+    return locations;
+}
+
 // The speed goals: a view of the table at another limit (and extent).
 struct Goal {
     const char* name;
@@ -259,13 +297,19 @@ void PrintSummary() {
     PrintFrames();
     std::printf("\nDeep engine at %d x %d on %u threads\n", kWidth, kHeight,
                 std::thread::hardware_concurrency());
-    std::printf("%-42s %9s %8s %8s %8s %9s %9s %6s\n", "view", "total_s", "orbit%", "tables_s",
-                "orbit_MB", "tables_MB", "inside%", "bits");
+    // recomp%: the share of pixels iterated again at a higher precision,
+    // recomp_cpu%: their share of the render's processor time.
+    std::printf("%-42s %9s %9s %8s %8s %8s %9s %9s %6s %9s %11s\n", "view", "total_s", "cpu_s",
+                "orbit%", "tables_s", "orbit_MB", "tables_MB", "inside%", "bits", "recomp%",
+                "recomp_cpu%");
     for (const auto& [name, m] : g_results) {
-        std::printf("%-42s %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld\n", name.c_str(),
-                    m.seconds, 100 * m.stats.orbitSeconds / m.seconds, m.stats.tableSeconds,
-                    m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
-                    100.0 * m.neverEscaped / (kWidth * kHeight), static_cast<long>(m.stats.bits));
+        std::printf("%-42s %9.3f %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld %8.4f%% %10.2f%%\n",
+                    name.c_str(), m.seconds, m.cpuSeconds, 100 * m.stats.orbitSeconds / m.seconds,
+                    m.stats.tableSeconds, m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
+                    100.0 * static_cast<double>(m.neverEscaped) / m.pixels,
+                    static_cast<long>(m.stats.bits),
+                    100.0 * static_cast<double>(m.stats.recomputed) / m.pixels,
+                    100.0 * m.stats.recomputeSeconds / std::max(m.cpuSeconds, 1e-9));
     }
     auto goal = [](const char* what, double value, double limit, bool below) {
         const bool met = below ? value <= limit : value >= limit;
@@ -362,6 +406,16 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    for (const Location& location : ReadLocations()) {
+        const std::string name = location.name;
+        const DeepScene scene = location.scene;
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [scene, name](benchmark::State& state) { RenderView(state, scene, name); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

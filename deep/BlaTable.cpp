@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "deep/EscapeTest.h"
 #include "runtime/core/WorkerPool.h"
 
 namespace quarvel::deep {
@@ -23,9 +24,7 @@ Run OneStep(const ReferenceOrbit& orbit, std::int64_t m) {
     const ExpComplex a{z.re, z.im, z.e + 1};
     const ExpReal size = a.Abs();
     ExpReal r = size * ExpReal::From(BlaTable::kEpsilon);
-    // |Z_m| + |d| stays below 2 with room for rounding.
-    const double room = (2.0 - z.Abs().ToDouble()) * (1.0 - 0x1p-10);
-    r = Min(r, ExpReal::From(std::max(room, 0.0)));
+    r = Min(r, ExpReal::From(RunRoom(z.Abs().ToDouble())));
     return {a, ExpComplex::From(1, 0), r};
 }
 

@@ -7,11 +7,14 @@
 
 #include "colour/Outcomes.h"
 
+
 #include "deep/BlaTable.h"
 #include "deep/PixelLanes.h"
 #include "deep/PixelLoop.h"
+#include "deep/PixelRecompute.h"
 #include "deep/ReferenceOrbit.h"
 #include "deep/RestartTrap.h"
+#include "deep/SecondReference.h"
 #include "runtime/core/WorkerPool.h"
 
 namespace quarvel::deep {
@@ -114,48 +117,63 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     stats_ = DeepStats{};
     stats_.threads = ThreadsFor(options);
     const std::int64_t last = LastStored(scene, options);
+    ExpComplex shift;  // the orbit's point -> this view's centre
+    const std::int64_t before = orbit_ != nullptr ? orbit_->Last() : -1;
+    if (!PrepareOrbit(view, last, stop, &shift)) {
+        return DeepOutcome::Stopped;
+    }
+    const bool extended = view.spacing.e < kPlainSpacingExponent;
+    const bool orbitGrew = !stats_.orbitReused || orbit_->Last() != before;
+    if (!PrepareTables(LargestOffset(view) + shift.Abs(), extended, orbitGrew, stop)) {
+        return DeepOutcome::Stopped;
+    }
+    return CountPixels(view, shift, extended, counts, stop, options);
+}
 
-    // The orbit of the centre, or the kept one where it serves: enough
-    // precision, and a centre within a few extents (its offset then stays
-    // small beside the pixels' own).
-    auto start = Clock::now();
-    ExpComplex shift;  // kept reference -> this view's centre
+// The orbit of the centre, or the kept one where it serves: enough
+// precision, and a centre within a few extents (its offset then stays
+// small beside the pixels' own). False when stopped.
+bool DeepEngine::PrepareOrbit(const DeepView& view, std::int64_t last,
+                              const std::atomic<bool>* stop, ExpComplex* shift) {
+    const auto start = Clock::now();
     bool reuse = false;
     if (orbit_ != nullptr && orbit_->Bits() >= view.bits) {
         MpReal dr(orbit_->Bits()), di(orbit_->Bits());
         mpfr_sub(dr.get(), view.re.get(), orbit_->Re().get(), MPFR_RNDN);
         mpfr_sub(di.get(), view.im.get(), orbit_->Im().get(), MPFR_RNDN);
-        shift = ToExpComplex(dr.get(), di.get());
-        reuse = shift.Abs() < view.extent * ExpReal::From(2.0);
+        *shift = ToExpComplex(dr.get(), di.get());
+        reuse = shift->Abs() < view.extent * ExpReal::From(2.0);
         // An orbit that much more precise than needed is slower to extend
         // than a new one is to compute; a zoom's is made long enough at once.
         reuse = reuse && (shared_ || orbit_->Bits() <= 2 * view.bits + 64);
     }
     if (!reuse) {
         orbit_ = std::make_unique<ReferenceOrbit>(view.re, view.im);
-        shift = ExpComplex{};
+        *shift = ExpComplex{};
         table_.reset();
         shared_ = false;
     }
     if (shared_) {
-        table_.reset();
+        table_.reset();  // each frame of a zoom builds its own
     }
-    const std::int64_t before = orbit_->Last();
     if (!orbit_->ExtendTo(last, ReturnScale(view), stop)) {
-        return DeepOutcome::Stopped;
+        return false;
     }
     stats_.orbitReused = reuse;
     stats_.orbitSeconds = SecondsSince(start);
     stats_.bits = orbit_->Bits();
     stats_.orbitLength = orbit_->Last() + 1;
     stats_.orbitBytes = orbit_->Bytes();
+    return true;
+}
 
-    // The tables depend on the orbit and on the largest |dc|.
-    start = Clock::now();
-    const ExpReal offset = LargestOffset(view) + shift.Abs();
-    const bool extended = view.spacing.e < kPlainSpacingExponent;
-    const bool tableServes = table_ != nullptr && orbit_->Last() == before &&
-                             !(tableOffset_ < offset) && (tableCold_ || !extended) &&
+// The tables depend on the orbit and on the largest |dc|: the kept ones
+// serve where neither changed much. False when stopped.
+bool DeepEngine::PrepareTables(ExpReal offset, bool extended, bool orbitGrew,
+                               const std::atomic<bool>* stop) {
+    const auto start = Clock::now();
+    const bool tableServes = table_ != nullptr && !orbitGrew && !(tableOffset_ < offset) &&
+                             (tableCold_ || !extended) &&
                              !(offset * ExpReal::From(4.0) < tableOffset_);
     if (!tableServes) {
         table_.reset();
@@ -165,7 +183,7 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
                                             extended ? kExtendedBelow : 0.0, stats_.threads, stop);
         if (table_->Stopped()) {
             table_.reset();  // half built: the next render builds it again
-            return DeepOutcome::Stopped;
+            return false;
         }
         tableOffset_ = room;
         tableCold_ = extended;
@@ -174,8 +192,162 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     stats_.tableBytes = table_->Bytes();
     stats_.tableLevels = table_->Levels();
     stats_.extended = extended;
+    return true;
+}
 
-    start = Clock::now();
+namespace {
+
+// The pixels of one render, handed out in pieces of a row (a row may hold
+// a line of pixels that never escape, the real axis through the needle,
+// and take far longer than the rest), each reported with its row once the
+// row is complete.
+class PixelPieces {
+  public:
+    PixelPieces(const DeepView& view, const PixelPlan& plan, const ExpComplex& shift,
+                std::span<std::int32_t> counts, const std::atomic<bool>* stop,
+                const DeepOptions& options, bool lanes, SecondReference& second)
+        : view_(view),
+          plan_(plan),
+          shift_(shift),
+          counts_(counts),
+          stop_(stop),
+          options_(options),
+          lanes_(lanes),
+          second_(second),
+          width_(view.scene.width),
+          limit_(view.scene.limit),
+          piecesPerRow_((width_ + kPiece - 1) / kPiece),
+          pieces_(piecesPerRow_ * view.scene.height),
+          piecesLeft_(options.rowDone ? static_cast<std::size_t>(view.scene.height) : 0) {
+        for (std::atomic<int>& left : piecesLeft_) {
+            left.store(static_cast<int>(piecesPerRow_), std::memory_order_relaxed);
+        }
+    }
+
+    std::int64_t Pieces() const { return pieces_; }
+    std::atomic<std::int64_t>& Next() { return next_; }
+    bool Stopped() const { return stopped_.load(); }
+    std::int64_t Recomputed() const { return recomputed_.load(); }
+    std::int64_t Direct() const { return direct_.load(); }
+    double RecomputeSeconds() const { return 1e-9 * static_cast<double>(recomputeNanos_.load()); }
+
+    // One thread's share, with its own buffer of offsets.
+    void Work(std::vector<ExpComplex>& offsets) {
+        bool inLanes = true;
+        int piecesAlone = 0;
+        for (;;) {
+            const std::int64_t piece = next_.fetch_add(1, std::memory_order_relaxed);
+            if (piece >= pieces_ || stopped_.load(std::memory_order_relaxed)) {
+                return;
+            }
+            const int j = static_cast<int>(piece / piecesPerRow_);
+            const int from = static_cast<int>(piece % piecesPerRow_) * kPiece;
+            const int to = std::min(from + kPiece, width_);
+            // The lanes where plain steps dominate; the one-pixel loop where
+            // runs do, trying the lanes again now and then (both give the
+            // same counts).
+            const bool tryLanes = lanes_ && (inLanes || ++piecesAlone % kPiecesBetweenTries == 0);
+            const bool done = tryLanes ? CountInLanes(offsets, j, from, to, &inLanes)
+                                       : CountOneByOne(j, from, to);
+            if (!done || !Recompute(j, from, to)) {
+                stopped_.store(true, std::memory_order_relaxed);
+                return;
+            }
+            PieceDone(j);
+        }
+    }
+
+  private:
+    std::int32_t* Row(int j) { return counts_.data() + static_cast<std::size_t>(j) * width_; }
+
+    bool CountInLanes(std::vector<ExpComplex>& offsets, int j, int from, int to, bool* inLanes) {
+        for (int i = from; i < to; ++i) {
+            offsets[static_cast<std::size_t>(i - from)] = PixelOffset(view_, i, j) + shift_;
+        }
+        double runShare = 0;
+        if (!PixelCountsInLanes(plan_, offsets.data(), to - from, Row(j) + from, limit_, stop_,
+                                &runShare)) {
+            return false;
+        }
+        *inLanes = runShare < kMostRunShareInLanes;
+        return true;
+    }
+
+    bool CountOneByOne(int j, int from, int to) {
+        std::int32_t* row = Row(j);
+        for (int i = from; i < to; ++i) {
+            const std::int64_t count =
+                PixelCount(plan_, PixelOffset(view_, i, j) + shift_, limit_, stop_);
+            if (count == kStoppedPixel) {
+                return false;
+            }
+            row[i] = static_cast<std::int32_t>(count);
+        }
+        return true;
+    }
+
+    // The pixels of the piece the loop could not decide, against a second
+    // reference, and those it cannot decide either iterated again at the
+    // precision that decides them.
+    bool Recompute(int j, int from, int to) {
+        std::int32_t* row = Row(j);
+        for (int i = from; i < to; ++i) {
+            if (row[i] != kUndecidedPixel) {
+                continue;
+            }
+            const auto start = Clock::now();
+            std::int64_t count = second_.Count(i, j, stop_);
+            if (count == kUndecidedPixel) {
+                direct_.fetch_add(1, std::memory_order_relaxed);
+                count = RecomputedCount(view_, i, j, limit_, stop_);
+            }
+            recomputeNanos_.fetch_add(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count(),
+                std::memory_order_relaxed);
+            recomputed_.fetch_add(1, std::memory_order_relaxed);
+            if (count == kStoppedPixel) {
+                return false;
+            }
+            row[i] = static_cast<std::int32_t>(count);
+        }
+        return true;
+    }
+
+    // The last piece of a row done reports the row.
+    void PieceDone(int j) {
+        if (!piecesLeft_.empty() &&
+            piecesLeft_[static_cast<std::size_t>(j)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            options_.rowDone(j);
+        }
+    }
+
+    const DeepView& view_;
+    const PixelPlan& plan_;
+    const ExpComplex shift_;
+    std::span<std::int32_t> counts_;
+    const std::atomic<bool>* const stop_;
+    const DeepOptions& options_;
+    const bool lanes_;
+    SecondReference& second_;
+    const int width_;
+    const std::int64_t limit_;
+    const std::int64_t piecesPerRow_;
+    const std::int64_t pieces_;
+    std::atomic<std::int64_t> next_{0};
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::int64_t> recomputed_{0};
+    std::atomic<std::int64_t> direct_{0};
+    std::atomic<std::int64_t> recomputeNanos_{0};
+    // Per row, its pieces not yet done.
+    std::vector<std::atomic<int>> piecesLeft_;
+};
+
+}  // namespace
+
+DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shift, bool extended,
+                                    std::span<std::int32_t> counts, const std::atomic<bool>* stop,
+                                    const DeepOptions& options) {
+    const auto start = Clock::now();
     PixelPlan plan;
     plan.orbit = orbit_.get();
     plan.table = table_.get();
@@ -185,75 +357,21 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     if (options.trap) {
         trap.Prepare(plan, view, shift.Abs());
     }
-    const std::int64_t limit = scene.limit;
-    // Work is handed out in pieces of a row: a row may hold a line of
-    // pixels that never escape (the real axis through the needle) and take
-    // far longer than the rest.
-    const std::int64_t piecesPerRow = (scene.width + kPiece - 1) / kPiece;
-    const std::int64_t pieces = piecesPerRow * scene.height;
-    std::atomic<std::int64_t> nextPiece{0};
-    std::atomic<bool> stopped{false};
-    // Per row, its pieces not yet done: the last one done reports the row.
-    std::vector<std::atomic<int>> piecesLeft(options.rowDone ? static_cast<std::size_t>(scene.height)
-                                                             : 0);
-    for (std::atomic<int>& left : piecesLeft) {
-        left.store(static_cast<int>(piecesPerRow), std::memory_order_relaxed);
-    }
-    const auto pieceDone = [&](int j) {
-        if (!piecesLeft.empty() &&
-            piecesLeft[static_cast<std::size_t>(j)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            options.rowDone(j);
-        }
-    };
     // Views within the doubles run in lanes; deeper ones pixel by pixel.
     const bool lanes = !extended && options.lanes;
-    auto work = [&](std::vector<ExpComplex>& offsets) {
-        bool inLanes = true;
-        int piecesAlone = 0;
-        for (;;) {
-            const std::int64_t piece = nextPiece.fetch_add(1, std::memory_order_relaxed);
-            if (piece >= pieces || stopped.load(std::memory_order_relaxed)) {
-                return;
-            }
-            const int j = static_cast<int>(piece / piecesPerRow);
-            const int from = static_cast<int>(piece % piecesPerRow) * kPiece;
-            const int to = std::min(from + kPiece, scene.width);
-            std::int32_t* row = counts.data() + static_cast<std::size_t>(j) * scene.width;
-            // The lanes where plain steps dominate; the one-pixel loop where
-            // runs do, trying the lanes again now and then (both give the
-            // same counts).
-            if (lanes && (inLanes || ++piecesAlone % kPiecesBetweenTries == 0)) {
-                for (int i = from; i < to; ++i) {
-                    offsets[static_cast<std::size_t>(i - from)] = PixelOffset(view, i, j) + shift;
-                }
-                double runShare = 0;
-                if (!PixelCountsInLanes(plan, offsets.data(), to - from, row + from, limit, stop,
-                                        &runShare)) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                inLanes = runShare < kMostRunShareInLanes;
-                pieceDone(j);
-                continue;
-            }
-            for (int i = from; i < to; ++i) {
-                const ExpComplex dc = PixelOffset(view, i, j) + shift;
-                const std::int64_t count = PixelCount(plan, dc, limit, stop);
-                if (count == kStoppedPixel) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                row[i] = static_cast<std::int32_t>(count);
-            }
-            pieceDone(j);
-        }
-    };
-    const int threads = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(stats_.threads, pieces)));
-    PixelRun<decltype(work)> run(work, nextPiece, pieces, threads,
+    SecondReference second(view, plan.extendedBelow, options.useBla, options.longestOrbit);
+    PixelPieces pieces(view, plan, shift, counts, stop, options, lanes, second);
+    auto work = [&](std::vector<ExpComplex>& offsets) { pieces.Work(offsets); };
+    const int threads = static_cast<int>(
+        std::max<std::int64_t>(1, std::min<std::int64_t>(stats_.threads, pieces.Pieces())));
+    PixelRun<decltype(work)> run(work, pieces.Next(), pieces.Pieces(), threads,
                                  lanes ? static_cast<std::size_t>(kPiece) : 0);
     stats_.threads = RunOnPool(run, threads, &PixelRun<decltype(work)>::Work);
     stats_.pixelSeconds = SecondsSince(start);
-    if (stopped.load() || (stop != nullptr && stop->load())) {
+    stats_.recomputed = pieces.Recomputed();
+    stats_.recomputedDirectly = pieces.Direct();
+    stats_.recomputeSeconds = pieces.RecomputeSeconds();
+    if (pieces.Stopped() || (stop != nullptr && stop->load())) {
         return DeepOutcome::Stopped;
     }
     return DeepOutcome::Done;

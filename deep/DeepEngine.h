@@ -29,6 +29,14 @@ struct DeepStats {
     double orbitSeconds = 0;           // computing (or extending) the orbit
     double tableSeconds = 0;           // building the tables
     double pixelSeconds = 0;           // iterating the pixels
+    // Pixels whose escape the loop's precision could not decide, counted
+    // again against a second reference (SecondReference.h), those of them
+    // it could not decide either, iterated directly in MPFR
+    // (PixelRecompute.h), and the processor time all that took, summed
+    // over the threads.
+    std::int64_t recomputed = 0;
+    std::int64_t recomputedDirectly = 0;
+    double recomputeSeconds = 0;
     int threads = 0;
 };
 
@@ -85,6 +93,15 @@ class DeepEngine {
     const DeepStats& Stats() const { return stats_; }
 
   private:
+    // The steps of a render.
+    bool PrepareOrbit(const DeepView& view, std::int64_t last, const std::atomic<bool>* stop,
+                      ExpComplex* shift);
+    bool PrepareTables(ExpReal offset, bool extended, bool orbitGrew,
+                       const std::atomic<bool>* stop);
+    DeepOutcome CountPixels(const DeepView& view, const ExpComplex& shift, bool extended,
+                            std::span<std::int32_t> counts, const std::atomic<bool>* stop,
+                            const DeepOptions& options);
+
     std::unique_ptr<ReferenceOrbit> orbit_;
     std::unique_ptr<BlaTable> table_;
     ExpReal tableOffset_;  // the largest |dc| the tables were built for

@@ -1,5 +1,6 @@
 #include "deep/PixelLanes.h"
 
+#include "deep/EscapeTest.h"
 #include "deep/PixelSteps.h"
 #include "deep/RestartTrap.h"
 
@@ -16,13 +17,197 @@ constexpr int kRoundsPerPoll = 256;
 typedef double Doubles __attribute__((vector_size(32)));
 typedef std::int64_t Integers __attribute__((vector_size(32)));
 
-struct Lanes {
+// The lanes' state and the steps of their loop. Every member is inlined
+// into the one function below, which is built for each processor it may
+// meet (its clones), so that they share its vectors' code.
+#define QUARVEL_LANE_STEP [[gnu::always_inline]] inline
+
+// A vector from one value per lane, built in registers (lanes stored one
+// by one and loaded whole would stall the load).
+template <class Value>
+QUARVEL_LANE_STEP Doubles Gather(Value&& value) {
+    return Doubles{value(0), value(1), value(2), value(3)};
+}
+// Whether any lane of a comparison (0 or -1 each) holds.
+QUARVEL_LANE_STEP bool Any(Integers mask) {
+    const Integers half = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
+    return (half[0] | half[1]) != 0;
+}
+
+class LaneWalk {
+  public:
+    LaneWalk(const PixelPlan& plan, const ExpComplex* dcs, int count, std::int32_t* out,
+             std::int64_t limit)
+        : plan_(plan),
+          table_(*plan.table),
+          Z_(plan.orbit->Values()),
+          last_(plan.orbit->Last()),
+          bla_(plan.useBla && table_.Levels() > 0),
+          pairRuns_(bla_ ? table_.HotLevel(1) : nullptr),
+          pairs_(bla_ ? table_.Count(1) : 0),
+          dcs_(dcs),
+          count_(count),
+          out_(out),
+          limit_(limit) {
+        for (int l = 0; l < kLanes; ++l) {
+            Fill(l);
+        }
+    }
+
+    QUARVEL_LANE_STEP bool Busy() const { return busy_ > 0; }
+
+    // One round: every lane one step, or a run where one serves.
+    QUARVEL_LANE_STEP bool Round() {
+        const bool anyRun = AnyRun();
+        HotChoice choices[kLanes];
+        if (anyRun) {
+            for (int l = 0; l < kLanes; ++l) {
+                if (m_[l] > 0) {
+                    choices[l] = ChooseHot(table_, m_[l], d2_[l]);
+                }
+            }
+        }
+        // The plain step in every lane, with the one-pixel loop's very
+        // expressions, and where a lane takes a run, its A d + B dc instead.
+        const Doubles two = {2, 2, 2, 2};
+        const Integers one = {1, 1, 1, 1};
+        const Doubles zr = Gather([&](int l) { return Z_[2 * m_[l]]; });
+        const Doubles zi = Gather([&](int l) { return Z_[2 * m_[l] + 1]; });
+        const Doubles dr = dr_, di = di_;
+        Doubles nr = two * (zr * dr - zi * di) + (dr * dr - di * di) + dcr_;
+        Doubles ni = two * (zr * di + zi * dr) + two * dr * di + dci_;
+        Integers steps = one;
+        if (anyRun) {
+            auto field = [&](int l, double BlaTable::Hot::*f) {
+                return choices[l].run != nullptr ? choices[l].run->*f : 0.0;
+            };
+            const Doubles ar = Gather([&](int l) { return field(l, &BlaTable::Hot::ar); });
+            const Doubles ai = Gather([&](int l) { return field(l, &BlaTable::Hot::ai); });
+            const Doubles br = Gather([&](int l) { return field(l, &BlaTable::Hot::br); });
+            const Doubles bi = Gather([&](int l) { return field(l, &BlaTable::Hot::bi); });
+            steps = Integers{choices[0].steps, choices[1].steps, choices[2].steps,
+                             choices[3].steps};
+            const Integers run = steps > one;
+            const Doubles rr = ar * dr - ai * di + (br * dcr_ - bi * dci_);
+            const Doubles ri = ar * di + ai * dr + (br * dci_ + bi * dcr_);
+            nr = run ? rr : nr;
+            ni = run ? ri : ni;
+        }
+        const Integers m1 = m_ + steps;
+        const Doubles zr1 = Gather([&](int l) { return Z_[2 * m1[l]]; });
+        const Doubles zi1 = Gather([&](int l) { return Z_[2 * m1[l] + 1]; });
+        dr_ = nr;
+        di_ = ni;
+        d2_ = nr * nr + ni * ni;
+        m_ = m1;
+        n_ = n_ + steps;
+        const Doubles pr = zr1 + nr, pi = zi1 + ni;
+        const Doubles r2 = pr * pr + pi * pi;
+        const Doubles near = {kNearBelow, kNearBelow, kNearBelow, kNearBelow};
+        const Integers limits = {limit_, limit_, limit_, limit_};
+        const Integers lasts = {last_, last_, last_, last_};
+        const Integers events = (n_ >= limits) | (r2 > near) | (r2 < d2_) | (m1 == lasts);
+        if (Any(events)) {
+            for (int l = 0; l < kLanes; ++l) {
+                if (events[l] != 0) {
+                    Settle(l, pr[l], pi[l], r2[l]);
+                }
+            }
+        }
+        return anyRun;
+    }
+
+  private:
+    // Whether any lane can take a run: the pairs of steps first, for all
+    // lanes at once (no run is in reach where a pair is not).
+    QUARVEL_LANE_STEP bool AnyRun() const {
+        if (!bla_) {
+            return false;
+        }
+        auto reach = [&](int l) {
+            const std::int64_t from = m_[l] - 1;
+            const bool pair = from >= 0 && (from & 1) == 0 && (from >> 1) < pairs_;
+            return pair ? pairRuns_[from >> 1].r2 : -1.0;
+        };
+        return Any(d2_ < Gather(reach));
+    }
+
+    // The next pixel into lane l, or none.
+    QUARVEL_LANE_STEP void Fill(int l) {
+        dr_[l] = di_[l] = d2_[l] = 0;
+        m_[l] = n_[l] = 0;
+        repeats_[l] = RepeatTest{};
+        traps_[l].Reset();
+        if (next_ < count_) {
+            pixel_[l] = next_;
+            dcr_[l] = dcs_[next_].Re();
+            dci_[l] = dcs_[next_].Im();
+            ++next_;
+            ++busy_;
+        } else {
+            pixel_[l] = -1;
+            dcr_[l] = dci_[l] = 0;
+        }
+    }
+
+    QUARVEL_LANE_STEP void Finish(int l, std::int64_t result) {
+        out_[pixel_[l]] = static_cast<std::int32_t>(result);
+        --busy_;
+        Fill(l);
+    }
+
+    // After a step to z (of squared size r2): the pixel ended, restarts
+    // or goes on.
+    QUARVEL_LANE_STEP void Settle(int l, double zr, double zi, double r2) {
+        if (pixel_[l] < 0) {
+            // A lane without a pixel idles from the orbit's start.
+            m_[l] = 0;
+            n_[l] = 0;
+            return;
+        }
+        if (n_[l] >= limit_) {
+            Finish(l, kCountNeverEscaped);
+            return;
+        }
+        if (r2 > kNearBelow) {
+            const Escape escape =
+                EscapeOf(*plan_.orbit, m_[l], r2, [&] { return ExpComplex::From(dr_[l], di_[l]); });
+            if (escape != Escape::Inside) {
+                Finish(l, escape == Escape::Escaped ? n_[l] : kUndecidedPixel);
+                return;
+            }
+        }
+        if (!(r2 < d2_[l]) && m_[l] != last_) {
+            return;
+        }
+        dr_[l] = zr;
+        di_[l] = zi;
+        d2_[l] = r2;
+        m_[l] = 0;
+        if (repeats_[l].Back(false, zr, zi, 0) ||
+            traps_[l].Held(plan_, dcr_[l], dci_[l], zr, zi, n_[l], limit_)) {
+            Finish(l, kCountNeverEscaped);
+        }
+    }
+
+    const PixelPlan& plan_;
+    const BlaTable& table_;
+    const double* const Z_;
+    const std::int64_t last_;
+    const bool bla_;
+    const BlaTable::Hot* const pairRuns_;
+    const std::int64_t pairs_;
+    const ExpComplex* const dcs_;
+    const int count_;
+    std::int32_t* const out_;
+    const std::int64_t limit_;
+    int next_ = 0, busy_ = 0;
     // The pixel in each lane (-1: none) and its state.
-    int pixel[kLanes];
-    Doubles dr, di, d2, dcr, dci;
-    Integers m, n;
-    RepeatTest repeats[kLanes];
-    RestartTrap traps[kLanes];
+    int pixel_[kLanes];
+    Doubles dr_, di_, d2_, dcr_, dci_;
+    Integers m_, n_;
+    RepeatTest repeats_[kLanes];
+    RestartTrap traps_[kLanes];
 };
 
 }  // namespace
@@ -36,143 +221,17 @@ bool PixelCountsInLanes(const PixelPlan& plan, const ExpComplex* dcs, int count,
                         std::int32_t* out, std::int64_t limit, const std::atomic<bool>* stop,
                         double* runShare) {
     std::int64_t rounds = 0, runRounds = 0;
-    const BlaTable& table = *plan.table;
-    const double* Z = plan.orbit->Values();
-    const std::int64_t last = plan.orbit->Last();
-    const bool bla = plan.useBla && table.Levels() > 0;
-    const BlaTable::Hot* pairRuns = bla ? table.HotLevel(1) : nullptr;
-    const std::int64_t pairs = bla ? table.Count(1) : 0;
-    // A vector from one value per lane, built in registers (lanes stored
-    // one by one and loaded whole would stall the load), and whether any
-    // lane of a comparison (0 or -1 each) holds.
-    auto gather = [](auto&& value) { return Doubles{value(0), value(1), value(2), value(3)}; };
-    auto any = [](Integers mask) {
-        const Integers half = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-        return (half[0] | half[1]) != 0;
-    };
-    Lanes s;
-    int next = 0, busy = 0;
-    auto fill = [&](int l) {
-        s.dr[l] = s.di[l] = s.d2[l] = 0;
-        s.m[l] = s.n[l] = 0;
-        s.repeats[l] = RepeatTest{};
-        s.traps[l].Reset();
-        if (next < count) {
-            s.pixel[l] = next;
-            s.dcr[l] = dcs[next].Re();
-            s.dci[l] = dcs[next].Im();
-            ++next;
-            ++busy;
-        } else {
-            s.pixel[l] = -1;
-            s.dcr[l] = s.dci[l] = 0;
-        }
-    };
-    auto finish = [&](int l, std::int64_t result) {
-        out[s.pixel[l]] = static_cast<std::int32_t>(result);
-        --busy;
-        fill(l);
-    };
-    // After a step to (m1, n1, d): the pixel ended or restarts.
-    auto settle = [&](int l, double zr, double zi, double r2) {
-        if (s.pixel[l] < 0) {
-            // A lane without a pixel idles from the orbit's start.
-            s.m[l] = 0;
-            s.n[l] = 0;
-        } else if (s.n[l] >= limit) {
-            finish(l, kCountNeverEscaped);
-        } else if (r2 > 4) {
-            finish(l, s.n[l]);
-        } else {
-            s.dr[l] = zr;
-            s.di[l] = zi;
-            s.d2[l] = r2;
-            s.m[l] = 0;
-            if (s.repeats[l].Back(false, zr, zi, 0) ||
-                s.traps[l].Held(plan, s.dcr[l], s.dci[l], zr, zi, s.n[l], limit)) {
-                finish(l, kCountNeverEscaped);
-            }
-        }
-    };
-    for (int l = 0; l < kLanes; ++l) {
-        fill(l);
-    }
+    LaneWalk walk(plan, dcs, count, out, limit);
     int poll = kRoundsPerPoll;
-    const Doubles two = {2, 2, 2, 2}, four = {4, 4, 4, 4};
-    const Integers one = {1, 1, 1, 1};
-    while (busy > 0) {
+    while (walk.Busy()) {
         if (--poll == 0) {
             poll = kRoundsPerPoll;
             if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
                 return false;
             }
         }
-        // Whether any lane can take a run: the pairs of steps first, for
-        // all lanes at once (no run is in reach where a pair is not).
-        bool anyRun = false;
-        if (bla) {
-            auto reach = [&](int l) {
-                const std::int64_t from = s.m[l] - 1;
-                const bool pair = from >= 0 && (from & 1) == 0 && (from >> 1) < pairs;
-                return pair ? pairRuns[from >> 1].r2 : -1.0;
-            };
-            anyRun = any(s.d2 < gather(reach));
-        }
         ++rounds;
-        runRounds += anyRun ? 1 : 0;
-        // Each lane's run where one serves (level 0: none).
-        HotChoice choices[kLanes];
-        if (anyRun) {
-            for (int l = 0; l < kLanes; ++l) {
-                if (s.m[l] > 0) {
-                    choices[l] = ChooseHot(table, s.m[l], s.d2[l]);
-                }
-            }
-        }
-        // The plain step in every lane, with the one-pixel loop's very
-        // expressions, and where a lane takes a run, its A d + B dc instead.
-        const Doubles zr = gather([&](int l) { return Z[2 * s.m[l]]; });
-        const Doubles zi = gather([&](int l) { return Z[2 * s.m[l] + 1]; });
-        const Doubles dr = s.dr, di = s.di;
-        Doubles nr = two * (zr * dr - zi * di) + (dr * dr - di * di) + s.dcr;
-        Doubles ni = two * (zr * di + zi * dr) + two * dr * di + s.dci;
-        Integers steps = one;
-        if (anyRun) {
-            auto field = [&](int l, double BlaTable::Hot::*f) {
-                return choices[l].run != nullptr ? choices[l].run->*f : 0.0;
-            };
-            const Doubles ar = gather([&](int l) { return field(l, &BlaTable::Hot::ar); });
-            const Doubles ai = gather([&](int l) { return field(l, &BlaTable::Hot::ai); });
-            const Doubles br = gather([&](int l) { return field(l, &BlaTable::Hot::br); });
-            const Doubles bi = gather([&](int l) { return field(l, &BlaTable::Hot::bi); });
-            steps = Integers{choices[0].steps, choices[1].steps, choices[2].steps,
-                             choices[3].steps};
-            const Integers run = steps > one;
-            const Doubles rr = ar * dr - ai * di + (br * s.dcr - bi * s.dci);
-            const Doubles ri = ar * di + ai * dr + (br * s.dci + bi * s.dcr);
-            nr = run ? rr : nr;
-            ni = run ? ri : ni;
-        }
-        const Integers m1 = s.m + steps;
-        const Doubles zr1 = gather([&](int l) { return Z[2 * m1[l]]; });
-        const Doubles zi1 = gather([&](int l) { return Z[2 * m1[l] + 1]; });
-        s.dr = nr;
-        s.di = ni;
-        s.d2 = nr * nr + ni * ni;
-        s.m = m1;
-        s.n = s.n + steps;
-        const Doubles pr = zr1 + nr, pi = zi1 + ni;
-        const Doubles r2 = pr * pr + pi * pi;
-        const Integers limits = {limit, limit, limit, limit};
-        const Integers lasts = {last, last, last, last};
-        const Integers events = (s.n >= limits) | (r2 > four) | (r2 < s.d2) | (m1 == lasts);
-        if (any(events)) {
-            for (int l = 0; l < kLanes; ++l) {
-                if (events[l] != 0) {
-                    settle(l, pr[l], pi[l], r2[l]);
-                }
-            }
-        }
+        runRounds += walk.Round() ? 1 : 0;
     }
     if (runShare != nullptr) {
         *runShare = rounds == 0 ? 0.0 : static_cast<double>(runRounds) / rounds;

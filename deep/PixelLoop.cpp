@@ -1,5 +1,6 @@
 #include "deep/PixelLoop.h"
 
+#include "deep/EscapeTest.h"
 #include "deep/PixelSteps.h"
 #include "deep/RestartTrap.h"
 
@@ -157,8 +158,12 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             d2 = nd2;
             const double zr = Z[2 * m] + dr, zi = Z[2 * m + 1] + di;
             const double r2 = zr * zr + zi * zi;
-            if (r2 > 4) {
-                return n;
+            if (r2 > kNearBelow) {
+                const Escape escape =
+                    EscapeOf(orbit, m, r2, [&] { return ExpComplex::From(dr, di); });
+                if (escape != Escape::Inside) {
+                    return escape == Escape::Escaped ? n : kUndecidedPixel;
+                }
             }
             if ((plan.rebase && r2 < d2) || m == last) {
                 if (!plan.rebase) {
@@ -215,16 +220,18 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             // |Z_m| far above |d|: no restart, and the escape test in
             // doubles (d itself may round to 0 there).
             const double r = zr1 + dx.Re(), i = zi1 + dx.Im();
-            if (r * r + i * i > 4) {
-                return n;
+            const Escape escape = EscapeOf(orbit, m, r * r + i * i, [&] { return dx; });
+            if (escape != Escape::Inside) {
+                return escape == Escape::Escaped ? n : kUndecidedPixel;
             }
             continue;
         }
         dx = ExpComplex::Normal(dx.re, dx.im, dx.e);
         const ExpComplex z = orbit.At(m) + dx;
         const ExpReal r2 = z.Norm();
-        if (ExpReal::From(4) < r2) {
-            return n;
+        const Escape escape = EscapeOf(orbit, m, r2.ToDouble(), [&] { return dx; });
+        if (escape != Escape::Inside) {
+            return escape == Escape::Escaped ? n : kUndecidedPixel;
         }
         if ((plan.rebase && r2 < dx.Norm()) || m == last) {
             if (!plan.rebase) {

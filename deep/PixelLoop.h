@@ -18,6 +18,9 @@ inline constexpr std::int64_t kStoppedPixel = -2;
 // What plain perturbation (rebasing off) returns for a pixel that outlives
 // the reference orbit.
 inline constexpr std::int64_t kOutlivedReference = -3;
+// What the loop returns for a pixel whose escape its precision cannot
+// decide (EscapeTest.h): the caller iterates it at a higher one.
+inline constexpr std::int64_t kUndecidedPixel = -4;
 
 // What the pixel loop follows: the reference orbit, its tables, and where
 // the plain double loop gives way to extended exponents.
@@ -63,7 +66,8 @@ inline constexpr double kExtendedBelow = 0x1p-480;
 // thousand steps). A pixel whose loop comes back to a state it was in at an
 // earlier restart repeats for ever: it is given kCountNeverEscaped at once, as
 // the full loop would give it; so is one whose orbit the trap test proves
-// bounded (RestartTrap.h).
+// bounded (RestartTrap.h). kUndecidedPixel where an escape lies within
+// the loop's error (EscapeTest.h).
 std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_t limit,
                         const std::atomic<bool>* stop, PixelFacts* facts = nullptr);
 

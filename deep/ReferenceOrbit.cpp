@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deep/EscapeTest.h"
+
 namespace quarvel::deep {
 
 namespace {
 
 // Below this a part is kept with its own exponent as well.
 constexpr double kSmallestPlain = 0x1p-960;
+
+// |Z|^2 in doubles within this of 4: its excess is kept exactly. Far above
+// the doubles' own error of that sum (a few of 2^-50).
+constexpr double kKeptExcess = 0x1p-20;
+// The doubles' error of |Z~|^2 - 4 elsewhere: Z~'s rounding (2^-53 of
+// each part, 2^-50 of |Z|^2 <= 8) and three roundings of at most 8.
+constexpr double kPlainExcessError = 0x1p-47;
+
+// |zr + i zi|^2 - 4 from MPFR: the squares and their sum exact at twice
+// the precision, the difference from 4 rounded once.
+ExpReal ExactExcess(mpfr_srcptr zr, mpfr_srcptr zi) {
+    const mpfr_prec_t bits = 2 * std::max(mpfr_get_prec(zr), mpfr_get_prec(zi)) + 8;
+    MpReal a(bits), b(bits);
+    mpfr_sqr(a.get(), zr, MPFR_RNDN);
+    mpfr_sqr(b.get(), zi, MPFR_RNDN);
+    mpfr_add(a.get(), a.get(), b.get(), MPFR_RNDN);
+    mpfr_sub_ui(a.get(), a.get(), 4, MPFR_RNDN);
+    if (mpfr_zero_p(a.get())) {
+        return {};
+    }
+    long e = 0;
+    const double m = mpfr_get_d_2exp(&e, a.get(), MPFR_RNDN);
+    return ExpReal::Normal(m, e);
+}
 
 }  // namespace
 
@@ -29,7 +55,7 @@ bool ReferenceOrbit::ExtendTo(std::int64_t last, ExpReal returnScale,
     const mpfr_prec_t bits = Bits();
     MpReal sum(bits), difference(bits), product(bits);
     for (std::int64_t m = Last(); m < last; ++m) {
-        if ((m & 1023) == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
             return false;
         }
         // Z^2 + C as (zr + zi)(zr - zi) + cr and 2 zr zi + ci: two products.
@@ -57,12 +83,28 @@ bool ReferenceOrbit::ExtendTo(std::int64_t last, ExpReal returnScale,
             returnScale_ = returnScale;
             break;
         }
-        if (r * r + i * i > 4) {
+        const double r2 = r * r + i * i;
+        if (std::fabs(r2 - kEscapeNorm) < kKeptExcess) {
+            const ExpReal excess = ExactExcess(zr_.get(), zi_.get());
+            near_.push_back({m + 1, excess});
+            if (excess.m > 0) {
+                escaped_ = true;
+                break;
+            }
+        } else if (r2 > kEscapeNorm) {
             escaped_ = true;
             break;
         }
     }
     values_.shrink_to_fit();
+    nearPlace_.clear();
+    if (near_.size() > 64 && near_.size() < (std::size_t{1} << 31)) {
+        nearPlace_.assign(static_cast<std::size_t>(Last() + 1), 0);
+        for (std::size_t k = 0; k < near_.size(); ++k) {
+            nearPlace_[static_cast<std::size_t>(near_[k].m)] = static_cast<std::int32_t>(k + 1);
+        }
+    }
+    nearPlace_.shrink_to_fit();
     return true;
 }
 
@@ -79,8 +121,28 @@ ExpComplex ReferenceOrbit::At(std::int64_t m) const {
     return ExpComplex::From(r, i);
 }
 
+ReferenceOrbit::Excess ReferenceOrbit::ExcessAt(std::int64_t m) const {
+    const Near* found = nullptr;
+    if (!nearPlace_.empty()) {
+        const std::int32_t place = nearPlace_[static_cast<std::size_t>(m)];
+        found = place > 0 ? &near_[static_cast<std::size_t>(place - 1)] : nullptr;
+    } else {
+        const auto it = std::lower_bound(near_.begin(), near_.end(), m,
+                                         [](const Near& n, std::int64_t k) { return n.m < k; });
+        found = it != near_.end() && it->m == m ? &*it : nullptr;
+    }
+    if (found != nullptr) {
+        return {found->excess,
+                ExpReal::Normal(std::fabs(found->excess.m) * 0x1p-52, found->excess.e)};
+    }
+    const double r = values_[static_cast<std::size_t>(2 * m)];
+    const double i = values_[static_cast<std::size_t>(2 * m + 1)];
+    return {ExpReal::From(r * r + i * i - kEscapeNorm), ExpReal::From(kPlainExcessError)};
+}
+
 std::size_t ReferenceOrbit::Bytes() const {
     return values_.capacity() * sizeof(double) + tiny_.capacity() * sizeof(Tiny) +
+           near_.capacity() * sizeof(Near) + nearPlace_.capacity() * sizeof(std::int32_t) +
            3 * static_cast<std::size_t>(Bits() / 8);
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <system_error>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "actions/DisplayActions.h"
 #include "plotting/ClientSize.h"
@@ -150,7 +150,8 @@ constexpr std::array kOptions = {
            ApplyCounts},
     Option{"--deep", "", 0, "", "the deep-zoom engine: --centre and --extent for --region, --steps",
            ApplyDeep},
-    Option{"--centre", "", 2, "RE IM", "the view's centre, decimal texts of any length", ApplyCentre},
+    Option{"--centre", "", 2, "RE IM", "the view's centre, decimal texts of any length",
+           ApplyCentre},
     Option{"--extent", "", 1, "E", "the view's width (its height E H / W)", ApplyExtent},
     Option{"--version", "-v", 0, "", "the program's version", ApplyVersion},
     Option{"--help", "-h", 0, "", "this text", ApplyHelp},
@@ -187,10 +188,12 @@ std::optional<std::string> ApplyFrames(CommandLine& line, Values values) {
 std::optional<std::string> ApplyPart(CommandLine& line, Values values) {
     const std::string_view text = values[0];
     const std::size_t slash = text.find('/');
-    const std::optional<int> part =
-        slash == std::string_view::npos ? std::nullopt : ParseCount(text.substr(0, slash), kMostFrames);
-    const std::optional<int> parts =
-        slash == std::string_view::npos ? std::nullopt : ParseCount(text.substr(slash + 1), kMostFrames);
+    const std::optional<int> part = slash == std::string_view::npos
+                                        ? std::nullopt
+                                        : ParseCount(text.substr(0, slash), kMostFrames);
+    const std::optional<int> parts = slash == std::string_view::npos
+                                         ? std::nullopt
+                                         : ParseCount(text.substr(slash + 1), kMostFrames);
     if (!part || !parts || *part > *parts) {
         return Concat({"--part needs I/P, whole numbers with 1 <= I <= P <= ",
                        std::to_string(kMostFrames), ", not '", text, "'"});
@@ -251,9 +254,10 @@ bool IsFrameRate(std::string_view text) {
 
 std::optional<std::string> ApplyFps(CommandLine& line, Values values) {
     if (!IsFrameRate(values[0])) {
-        return Concat({"--fps needs frames a second from 0.001 to 1000 (30, 29.97 or "
-                       "30000/1001), not '",
-                       values[0], "'"});
+        return Concat(
+            {"--fps needs frames a second from 0.001 to 1000 (30, 29.97 or "
+             "30000/1001), not '",
+             values[0], "'"});
     }
     line.video.fps = values[0];
     return std::nullopt;
@@ -268,8 +272,8 @@ constexpr std::array kZoomOptions = {
            ApplyToExtent},
     Option{"--frames", "", 1, "K", "how many frames, 2 to 100000, the extent shrinking evenly",
            ApplyFrames},
-    Option{"--part", "", 1, "I/P",
-           "render only share I of P: the frames k with k mod P = I - 1", ApplyPart},
+    Option{"--part", "", 1, "I/P", "render only share I of P: the frames k with k mod P = I - 1",
+           ApplyPart},
     Option{"--encode-video", "", 2, "OUT.mp4 DIR",
            "DIR's frames as an H.264 video (through ffmpeg)", ApplyEncodeVideo},
     Option{"--fps", "", 1, "F", "the video's frames a second (default 30)", ApplyFps},
@@ -333,16 +337,17 @@ std::optional<std::string> ValueFault(const PlotTexts& texts) {
     };
     for (const FieldText& value : texts.TypedRegion()) {
         if (!converts(TextToSingle, value.text)) {
-            return Concat({"--region needs four numbers (at most 3.4028235e38 in magnitude, a "
-                           "point as the decimal separator), not '",
-                           value.text, "' as ", value.label});
+            return Concat(
+                {"--region needs four numbers (at most 3.4028235e38 in magnitude, a "
+                 "point as the decimal separator), not '",
+                 value.text, "' as ", value.label});
         }
     }
     for (const auto& [option, value] :
          {std::pair{"--steps", &texts.steps}, std::pair{"--iterations", &texts.iterations}}) {
         if (!converts(TextToInteger, value->text)) {
-            return Concat({option, " needs a whole number from -32768 to 32767, not '",
-                           value->text, "'"});
+            return Concat(
+                {option, " needs a whole number from -32768 to 32767, not '", value->text, "'"});
         }
     }
     return std::nullopt;
@@ -386,11 +391,13 @@ class Parser {
     // some of them.
     void Take(CommandLine& line) {
         const std::string& argument = arguments_[next_++];
-        const std::size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+        const std::size_t equals =
+            argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
         const std::string name = argument.substr(0, equals);
         const Option* option = FindOption(name);
         if (!option) {
-            Fail(Concat({IsValue(argument) ? "unknown argument '" : "unknown option '", name, "'"}));
+            Fail(
+                Concat({IsValue(argument) ? "unknown argument '" : "unknown option '", name, "'"}));
             return;
         }
         const std::string shown(option->name);
@@ -433,8 +440,10 @@ class Parser {
             return;
         }
         const bool writes = Seen("--render");
-        if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
-            const std::string asked(line.action == CommandLine::Action::Help ? "--help" : "--version");
+        if (line.action == CommandLine::Action::Help ||
+            line.action == CommandLine::Action::Version) {
+            const std::string asked(line.action == CommandLine::Action::Help ? "--help"
+                                                                             : "--version");
             if (Seen("--help") && Seen("--version")) {
                 Fail("--help and --version cannot be given together");
             } else if (writes) {
@@ -492,12 +501,12 @@ class Parser {
             }
         }
         if (!frames) {
-            for (const std::string_view other :
-                 {"--deep", "--centre", "--extent", "--to-extent", "--frames", "--part", "--size",
-                  "--iterations"}) {
+            for (const std::string_view other : {"--deep", "--centre", "--extent", "--to-extent",
+                                                 "--frames", "--part", "--size", "--iterations"}) {
                 if (Seen(other)) {
-                    Fail(Concat({other, " does not go with --encode-video (it takes the frames "
-                                        "as they are)"}));
+                    Fail(Concat({other,
+                                 " does not go with --encode-video (it takes the frames "
+                                 "as they are)"}));
                     return;
                 }
             }
@@ -579,9 +588,8 @@ std::string CommandLineHelp() {
     std::vector<Option> listed(kOptions.begin(), kOptions.end());
     listed.insert(listed.end(), kZoomOptions.begin(), kZoomOptions.end());
     for (const Option& option : listed) {
-        std::string names = option.alias.empty()
-                                ? std::string(option.name)
-                                : Concat({option.alias, ", ", option.name});
+        std::string names = option.alias.empty() ? std::string(option.name)
+                                                 : Concat({option.alias, ", ", option.name});
         if (option.values > 0) {
             names = Concat({names, " ", option.valueNames});
         }
@@ -590,62 +598,69 @@ std::string CommandLineHelp() {
             names.size() < 20 ? std::string(20 - names.size(), ' ') : "\n" + std::string(22, ' ');
         options += Concat({"  ", names, gap, option.help, Defaulted(option), "\n"});
     }
-    return Concat({"Usage: quarvel\n"
-                   "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
-                   "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
-                   "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
-                   "               [--iterations N] [--counts OUT.npy]\n"
-                   "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
-                   "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
-                   "               --frames K --size WxH [--iterations N] [--part I/P]\n"
-                   "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
-                   "       quarvel --version | --help\n"
-                   "\n"
-                   "Without options, opens the parameter window. With --render, writes without\n"
-                   "any display the PNG picture that a display window with a client area of\n"
-                   "W x H pixels shows after Run with these texts. With --deep, the deep-zoom\n"
-                   "engine draws the view of that width about that centre, pixel (i, j) at\n"
-                   "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
-                   "the same rule.\n"
-                   "\n"
-                   "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
-                   "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
-                   "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
-                   "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
-                   "\n",
-                   options,
-                   "\n"
-                   "Every option also takes its value as --option=VALUE (--region=A,B,C,D).\n"
-                   "The texts are read as the parameter window reads its fields: a point is the\n"
-                   "decimal separator whatever the locale.\n"
-                   "\n"
-                   "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-                   "be written, or no display to open a window on; 2 a bad or missing argument\n"
-                   "(a text its field would not take among them), --render and --counts on one\n"
-                   "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
-                   "(its message on stderr, no file).\n"
-                   "\n",
-                   KeysHelp()});
+    return Concat(
+        {"Usage: quarvel\n"
+         "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
+         "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
+         "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
+         "               [--iterations N] [--counts OUT.npy]\n"
+         "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
+         "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
+         "               --frames K --size WxH [--iterations N] [--part I/P]\n"
+         "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
+         "       quarvel --version | --help\n"
+         "\n"
+         "Without options, opens the parameter window. With --render, writes without\n"
+         "any display the PNG picture that a display window with a client area of\n"
+         "W x H pixels shows after Run with these texts. With --deep, the deep-zoom\n"
+         "engine draws the view of that width about that centre, pixel (i, j) at\n"
+         "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
+         "the same rule.\n"
+         "\n"
+         "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
+         "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
+         "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
+         "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
+         "\n",
+         options,
+         "\n"
+         "Every option also takes its value as --option=VALUE (--region=A,B,C,D).\n"
+         "The texts are read as the parameter window reads its fields: a point is the\n"
+         "decimal separator whatever the locale.\n"
+         "\n"
+         "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
+         "be written, or no display to open a window on; 2 a bad or missing argument\n"
+         "(a text its field would not take among them), --render and --counts on one\n"
+         "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
+         "(its message on stderr, no file).\n"
+         "\n",
+         KeysHelp()});
 }
 
-std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable) {
+std::optional<std::string> FindOnPath(const std::string& name, std::string_view pathVariable) {
     namespace fs = std::filesystem;
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = pathVariable.find(':', start);
-        std::string folder(pathVariable.substr(start, colon - start));
+        const std::string_view folder = pathVariable.substr(start, colon - start);
         // An empty entry is the current folder, as the shell reads it.
-        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "quarvel";
+        const fs::path candidate = fs::path(folder.empty() ? std::string_view(".") : folder) / name;
         std::error_code error;
         if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error)) {
-            // The first one found is what the shell would start.
-            return fs::equivalent(candidate, ownPath, error) ? "quarvel" : ownPath;
+            return candidate.string();
         }
         if (colon == std::string_view::npos) {
-            return ownPath;
+            return std::nullopt;
         }
         start = colon + 1;
     }
+}
+
+std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable) {
+    // The first one found is what the shell would start.
+    const std::optional<std::string> found = FindOnPath("quarvel", pathVariable);
+    std::error_code error;
+    return found && std::filesystem::equivalent(*found, ownPath, error) ? "quarvel" : ownPath;
 }
 
 std::string VersionLine() {

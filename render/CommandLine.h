@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,11 @@ std::string CommandLineHelp();
 // at `ownPath` (the running binary), else `ownPath` itself, so a copied
 // command line runs the same program.
 std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable);
+
+// The file a shell starts for `name`: the first executable regular file of
+// that name in the folders of `pathVariable` (an empty entry is the current
+// folder), or nothing.
+std::optional<std::string> FindOnPath(const std::string& name, std::string_view pathVariable);
 
 // The line --version prints: "quarvel X.Y.Z".
 std::string VersionLine();

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include "colour/Outcomes.h"
+#include "deep/DeepCost.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
@@ -102,6 +103,12 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     try {
         // A bad scene is reported as such before anything is allocated.
         static_cast<void>(deep::ParseDeepScene(scene));
+        // A render of hours or more says so before it starts.
+        const deep::DeepCost cost = deep::EstimateDeepCost(scene);
+        if (cost.orbitSeconds > 60) {
+            errors << "quarvel: the reference orbit of this deep render alone may take "
+                   << deep::DurationText(cost.orbitSeconds) << '\n';
+        }
         outcomes.emplace(request.width, request.height, *limit);
         deep::DeepSurfaceEngine(scene).RenderOutcomes(*outcomes);
     } catch (const deep::DeepSceneError& error) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "picture/ReplacingFile.h"
+#include "render/CommandLine.h"
 #include "render/ProgressLine.h"
 #include "render/ZoomPlan.h"
 
@@ -27,28 +28,12 @@ constexpr int kWritten = 0;
 constexpr int kNotWritten = 1;
 constexpr int kBadArgument = 2;
 
-// The first executable `name` on PATH, or nothing.
+// The first executable `name` on PATH (a shell's default without one), or
+// nothing.
 std::optional<std::string> FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = folders.find(':', start);
-        std::string folder = folders.substr(start, colon - start);
-        if (folder.empty()) {
-            folder = ".";
-        }
-        const std::string candidate = folder + "/" + name;
-        struct stat st {};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (colon == std::string::npos) {
-            return std::nullopt;
-        }
-        start = colon + 1;
-    }
+    return FindOnPath(name,
+                      path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
 // How many frames the folder's table lists, or the message saying why it
@@ -62,8 +47,9 @@ FrameCount CountFrames(const std::string& folder) {
     const std::string table = folder + kFramesTable;
     std::ifstream in(table);
     if (!in) {
-        return {0, "\"" + table + "\" cannot be read: the folder holds no zoom's frames "
-                   "(--render-zoom writes them)"};
+        return {0, "\"" + table +
+                       "\" cannot be read: the folder holds no zoom's frames "
+                       "(--render-zoom writes them)"};
     }
     int frames = 0;
     std::string line;
@@ -140,9 +126,9 @@ int RunFfmpeg(const std::string& program, const std::vector<std::string>& argume
             pending.erase(0, end + 1);
             if (line.rfind("frame=", 0) == 0) {
                 const int done = std::atoi(line.c_str() + 6);
-                progress.Show(static_cast<double>(done) / frames,
-                              "encoding frame " + std::to_string(done) + " of " +
-                                  std::to_string(frames));
+                progress.Show(
+                    static_cast<double>(done) / frames,
+                    "encoding frame " + std::to_string(done) + " of " + std::to_string(frames));
             }
         }
     }
@@ -163,27 +149,41 @@ int RunFfmpeg(const std::string& program, const std::vector<std::string>& argume
 
 std::vector<std::string> VideoArguments(const std::string& folder, int frames,
                                         const std::string& fps, const std::string& out) {
-    return {"-nostdin",      "-hide_banner",
-            "-loglevel",     "error",
-            "-nostats",      "-progress",
-            "pipe:1",        "-framerate",
-            fps,             "-start_number",
-            "0",             "-i",
+    return {"-nostdin",
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-nostats",
+            "-progress",
+            "pipe:1",
+            "-framerate",
+            fps,
+            "-start_number",
+            "0",
+            "-i",
             folder + "frame-%05d.png",
-            "-frames:v",     std::to_string(frames),
-            "-vf",           "pad=ceil(iw/2)*2:ceil(ih/2)*2",
-            "-c:v",          "libx264",
-            "-pix_fmt",      "yuv420p",
-            "-r",            fps,
-            "-fps_mode",     "cfr",
-            "-movflags",     "+faststart",
-            "-f",            "mp4",
-            "-y",            out};
+            "-frames:v",
+            std::to_string(frames),
+            "-vf",
+            "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+            "-c:v",
+            "libx264",
+            "-pix_fmt",
+            "yuv420p",
+            "-r",
+            fps,
+            "-fps_mode",
+            "cfr",
+            "-movflags",
+            "+faststart",
+            "-f",
+            "mp4",
+            "-y",
+            out};
 }
 
 int EncodeVideo(const VideoRequest& request, std::ostream& errors) {
-    const std::string folder =
-        request.folder.back() == '/' ? request.folder : request.folder + "/";
+    const std::string folder = request.folder.back() == '/' ? request.folder : request.folder + "/";
     const FrameCount count = CountFrames(folder);
     if (count.frames == 0) {
         errors << "quarvel: --encode-video: " << count.problem << '\n';
@@ -205,9 +205,9 @@ int EncodeVideo(const VideoRequest& request, std::ostream& errors) {
         return failed(file.Failure());
     }
     ProgressLine progress(stderr);
-    const int status = RunFfmpeg(
-        *ffmpeg, VideoArguments(folder, count.frames, request.fps, file.TemporaryPath()),
-        count.frames, progress);
+    const int status =
+        RunFfmpeg(*ffmpeg, VideoArguments(folder, count.frames, request.fps, file.TemporaryPath()),
+                  count.frames, progress);
     progress.Finish();
     if (status < 0) {
         return failed("ffmpeg could not be started: " + DescribeFileError(errno));

@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
     auto t1 = std::chrono::steady_clock::now();
     const DeepStats& s = deep.Stats();
     std::printf("engine %.3f s (orbit %.3f, tables %.3f, pixels %.3f) bits %ld orbit %lld "
-                "levels %d tables %.1f MB extended %d\n",
+                "levels %d tables %.1f MB extended %d recomputed %lld (%lld directly, %.3f s)\n",
                 std::chrono::duration<double>(t1 - t0).count(), s.orbitSeconds, s.tableSeconds,
                 s.pixelSeconds, static_cast<long>(s.bits), static_cast<long long>(s.orbitLength),
-                s.tableLevels, s.tableBytes / 1e6, s.extended ? 1 : 0);
+                s.tableLevels, s.tableBytes / 1e6, s.extended ? 1 : 0,
+                static_cast<long long>(s.recomputed), static_cast<long long>(s.recomputedDirectly),
+                s.recomputeSeconds);
     if (const char* dump = std::getenv("DUMP")) {
         // A grey picture of the counts: black never escaped, brighter slower.
         std::FILE* f = std::fopen(dump, "wb");

@@ -10,6 +10,10 @@ find_views computes (Newton's method in MPFR):
 - "minibrot" views: nuclei of period p found by Newton on z_p(c) = 0
   started from c = i; they lie along the branch that ends at i, their size
   (the estimate 1 / (b L^2)) about 10^(-0.75 p).
+- "needle-tip minibrot": the nucleus of period 250 on the real axis
+  next to -2, found by Newton on z_p(c) = 0 from -2 + (pi/2)^2 4^(1-p)
+  (the orbit stays near the fixed point 2 for most of its period, and so
+  do its pixels: every step sits on the escape circle to 10^-150).
 - "offcentre" views: a nucleus shifted by a few of its sizes, so that the
   reference orbit (at the view's centre) is not the minibrot's and escapes,
   while the minibrot's pixels never do: the case plain perturbation
@@ -53,6 +57,9 @@ n402 = run("nucleus", 402, 0, 1, 325)
 n1336 = run("nucleus", 1336, 0, 1, 1030)
 needle24 = run("nucleus", 24, mis[:30], 0, 30)[0]
 needle70 = run("nucleus", 70, mis[:30], 0, 55)[0]
+tip250 = run("nucleus", 250,
+             format(decimal.Decimal(-2) + decimal.Decimal("2.4674011") * decimal.Decimal(4) ** -249,
+                    "f"), 0, 360)[0]
 
 view("minibrot 1e-10", *n16, "1e-10", 160, 120, 2000)
 view("offcentre minibrot 1e-10 (glitch)", plus(n16[0], "2.5e-11"), plus(n16[1], "1.5e-11"),
@@ -78,6 +85,7 @@ view("offcentre minibrot 1e-300 (glitch)", plus(n402[0], "2e-301"), plus(n402[1]
      "1e-300", 80, 60, 20000)
 view("needle misiurewicz 1e-300", mis, "0", "1e-300", 80, 60, 5000)
 view("tip misiurewicz 1e-300", "0", "1", "1e-300", 80, 60, 5000)
+view("needle-tip minibrot 1e-300", tip250, "0", "2.5e-299", 64, 48, 20000)
 view("tip misiurewicz 1e-1000", "0", "1", "1e-1000", 40, 30, 10000, slow=True)
 view("needle misiurewicz 1e-1000", mis, "0", "1e-1000", 40, 30, 10000, slow=True)
 view("minibrot 1e-1004", *n1336, "2e-1004", 40, 30, 20000, slow=True)

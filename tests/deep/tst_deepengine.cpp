@@ -18,9 +18,11 @@
 
 #include "DeepViews.h"
 #include "Oracle.h"
+#include "deep/DeepCost.h"
 #include "deep/DeepEngine.h"
 #include "deep/DeepPaint.h"
 #include "deep/MpReal.h"
+#include "deep/ReferenceOrbit.h"
 
 using namespace quarvel;
 using namespace quarvel::deep;
@@ -71,9 +73,15 @@ class tst_deepengine : public QObject {
     void decimalTextsIgnoreTheLocale();
     void countsOfHandWorkedPoints_data();
     void countsOfHandWorkedPoints();
+    void escapesTheDoublesCannotSee_data();
+    void escapesTheDoublesCannotSee();
     void lanesMatchTheOnePixelLoop_data();
     void lanesMatchTheOnePixelLoop();
     void stopEndsTheOrbitAndThePixels();
+    void orbitLooksAtTheStopFlagEveryStep();
+    void costIsKnownBeforeTheRender();
+    void durationsInWords_data();
+    void durationsInWords();
     void keptOrbitServesLaterViews();
     void zoomsOrbitServesEveryFrame();
     void coloursFollowTheDefaultRule();
@@ -220,6 +228,53 @@ void tst_deepengine::countsOfHandWorkedPoints() {
     }
 }
 
+// Points that leave the circle |z| = 2 by far less than a double resolves,
+// or stay inside it by as little. A 1 x 1 scene samples its centre, which
+// the engine holds exactly at an extent below the offset.
+//   -2 - 10^-k: |z_1|^2 = 4 + 4 10^-k + 10^-2k > 4, count 1.
+//   1.2 + 1.6i lies on the circle (1.44 + 2.56 = 4): times 1 + 10^-k,
+//   |z_1|^2 = 4 (1 + 10^-k)^2 > 4, count 1; with the imaginary part
+//   1.6 - 10^-k, |z_1|^2 = 4 - 3.2 10^-k + 10^-2k < 4, and z_2 = c^2 + c
+//   = (1.44 - 2.56 + 1.2, 3.84 + 1.6) + O(10^-k) has |z_2|^2 > 29: count 2.
+//   2i (1 + 10^-k): count 1; 2i (1 - 10^-k): z_2 = -4 + 2i + O(10^-k),
+//   count 2.
+void tst_deepengine::escapesTheDoublesCannotSee_data() {
+    QTest::addColumn<QString>("re");
+    QTest::addColumn<QString>("im");
+    QTest::addColumn<QString>("extent");
+    QTest::addColumn<int>("count");
+    for (const int k : {20, 30, 100, 300, 1000, 3000}) {
+        const QString zeros = QString(k - 2, '0');
+        const QString extent = QStringLiteral("1e-%1").arg(k + 5);
+        const QByteArray at = QByteArray::number(k);
+        QTest::newRow(("-2 - 10^-" + at).constData()) << "-2.0" + zeros + "1"
+                                                      << "0" << extent << 1;
+        QTest::newRow(("(1.2 + 1.6i)(1 + 10^-" + at + ")").constData())
+            << "1.2" + zeros + "12"
+            << "1.6" + zeros + "16" << extent << 1;
+        QTest::newRow(("1.2 + (1.6 - 10^-" + at + ")i").constData())
+            << "1.2"
+            << "1.5" + QString(k - 1, '9') << extent << 2;
+        QTest::newRow(("2i (1 + 10^-" + at + ")").constData())
+            << "0"
+            << "2.0" + zeros + "2" << extent << 1;
+        QTest::newRow(("2i (1 - 10^-" + at + ")").constData())
+            << "0"
+            << "1." + QString(k - 1, '9') + "8" << extent << 2;
+    }
+}
+
+void tst_deepengine::escapesTheDoublesCannotSee() {
+    QFETCH(QString, re);
+    QFETCH(QString, im);
+    QFETCH(QString, extent);
+    QFETCH(int, count);
+    DeepEngine engine;
+    const auto counts =
+        Render(engine, {re.toStdString(), im.toStdString(), extent.toStdString(), 1, 1, 100});
+    QCOMPARE(counts[0], count);
+}
+
 void tst_deepengine::lanesMatchTheOnePixelLoop_data() {
     QTest::addColumn<int>("index");
     for (int k = 0; k < static_cast<int>(std::size(quarvel::deep::testing::kDeepViews)); ++k) {
@@ -281,6 +336,68 @@ void tst_deepengine::stopEndsTheOrbitAndThePixels() {
         setter.join();
         QCOMPARE(outcome, DeepOutcome::Stopped);
     }
+}
+
+// At the deepest views one MPFR step takes milliseconds: the orbit stops at
+// the very step at which it finds the flag set, wherever that is.
+void tst_deepengine::orbitLooksAtTheStopFlagEveryStep() {
+    const MpReal re = DecimalToMp("-0.1", 256), im = DecimalToMp("0.1", 256);
+    ReferenceOrbit orbit(re, im);
+    QVERIFY(orbit.ExtendTo(5, ExpReal{}, nullptr));
+    QCOMPARE(orbit.Last(), std::int64_t{5});
+    const std::atomic<bool> stop{true};
+    QVERIFY(!orbit.ExtendTo(1000, ExpReal{}, &stop));
+    QCOMPARE(orbit.Last(), std::int64_t{5});
+    // Still valid: it goes on from there.
+    QVERIFY(orbit.ExtendTo(1000, ExpReal{}, nullptr));
+    QCOMPARE(orbit.Last(), std::int64_t{1000});
+}
+
+// The reference orbit's cost before a render. Worked by hand from the
+// model (OrbitStepSeconds): at extent 1e-100000 and 1024 pixels the
+// spacing is about 2^-332203, so at least 332,192 + 64 bits; one step
+// 1.7e-7 + 9.3e-6 (332300 / 8192)^1.46 = 9.3e-6 * 222.8 s, about 2.07 ms;
+// N = 2^31 - 1 asks for 2^31 - 2 steps when nothing caps the orbit:
+// 4.45e6 s, some 51 days. The render's own cap (2^21 values) makes it
+// 2^21 steps, about 72 minutes.
+void tst_deepengine::costIsKnownBeforeTheRender() {
+    const DeepScene deepest{"-0.1", "0.1", "1e-100000", 1024, 768, 2147483647};
+    DeepOptions uncapped;
+    uncapped.longestOrbit = std::int64_t{1} << 31;
+    const DeepCost cost = EstimateDeepCost(deepest, uncapped);
+    QCOMPARE(cost.orbitSteps, std::int64_t{2147483646});
+    QVERIFY(cost.bits >= 332192 + 64 && cost.bits <= 332192 + 64 + 16);
+    QVERIFY2(cost.orbitSeconds > 45 * 86400.0 && cost.orbitSeconds < 60 * 86400.0,
+             DurationText(cost.orbitSeconds).c_str());
+    const DeepCost capped = EstimateDeepCost(deepest);
+    QCOMPARE(capped.orbitSteps, std::int64_t{1} << 21);
+    QVERIFY(capped.orbitSeconds > 3600 && capped.orbitSeconds < 2 * 3600);
+    // A limit of 1: Z_1 still.
+    QCOMPARE(EstimateDeepCost({"0", "0", "1", 4, 3, 1}).orbitSteps, std::int64_t{1});
+    bool refused = false;
+    try {
+        (void)EstimateDeepCost({"0", "0", "0", 4, 3, 10});
+    } catch (const DeepSceneError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+}
+
+void tst_deepengine::durationsInWords_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("below a second") << 0.2 << "about 1 second";
+    QTest::newRow("seconds") << 40.0 << "about 40 seconds";
+    QTest::newRow("a minute and a half") << 90.0 << "about 2 minutes";  // 1.5 rounds up
+    QTest::newRow("hours") << 4.0 * 3600 << "about 4 hours";
+    QTest::newRow("51.5 days") << 4.45e6 << "about 52 days";
+    QTest::newRow("years") << 10 * 365.25 * 86400 << "about 10 years";
+}
+
+void tst_deepengine::durationsInWords() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(DurationText(seconds)), text);
 }
 
 void tst_deepengine::keptOrbitServesLaterViews() {
