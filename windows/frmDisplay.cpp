@@ -58,8 +58,10 @@ constexpr const char* kWidestPosition = "-8.888888E-38  -8.888888E-38";
 constexpr int kTickMilliseconds = 16;
 
 // How long after the first picture a new size of the window still makes it
-// again: a window manager's late answer to the maximize.
-constexpr qint64 kSettleMilliseconds = 2000;
+// again: a window manager's late answer to the maximize (on a loaded
+// machine it came more than 2 s late; with nothing done meanwhile the new
+// picture only replaces one of the same view).
+constexpr qint64 kSettleMilliseconds = 5000;
 
 QLabel* MakeHint(QWidget& form, const char* name, const char* caption, int left, int top, int width,
                  int height) {
