@@ -15,6 +15,7 @@
 #include "plotting/ClientSize.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
+#include "runtime/core/DecimalText.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -275,6 +276,23 @@ constexpr std::array kZoomOptions = {
     Option{"--fps", "", 1, "F", "the video's frames a second (default 30)", ApplyFps},
 };
 
+// Looking for a feature.
+
+std::optional<std::string> ApplyLocate(CommandLine& line, Values values) {
+    if (values[0] != "minibrot" && values[0] != "misiurewicz") {
+        return Concat({"--locate needs minibrot or misiurewicz, not '", values[0], "'"});
+    }
+    line.locate.misiurewicz = values[0] == "misiurewicz";
+    return std::nullopt;
+}
+
+constexpr std::array kLocateOptions = {
+    Option{"--locate", "", 1, "KIND",
+           "print the view of the minibrot or misiurewicz point nearest --centre in the\n"
+           "                      view of --extent (periods up to --iterations, default 10000)",
+           ApplyLocate},
+};
+
 // Qt's own options for a desktop program, each with the values it takes:
 // with nothing else they start the window and are left to Qt.
 constexpr std::array<std::pair<std::string_view, std::size_t>, 8> kQtOptions = {{
@@ -310,7 +328,11 @@ const Option* FindOption(std::string_view name) {
         return &*found;
     }
     const auto zoom = std::find_if(kZoomOptions.begin(), kZoomOptions.end(), named);
-    return zoom == kZoomOptions.end() ? nullptr : &*zoom;
+    if (zoom != kZoomOptions.end()) {
+        return &*zoom;
+    }
+    const auto locate = std::find_if(kLocateOptions.begin(), kLocateOptions.end(), named);
+    return locate == kLocateOptions.end() ? nullptr : &*locate;
 }
 
 // A value is any argument that does not start like an option: numbers such
@@ -428,6 +450,10 @@ class Parser {
     // What the arguments ask for as a whole: help and the version alone
     // write nothing, so they may not stand beside a render.
     void CheckWhole(CommandLine& line) {
+        if (Seen("--locate")) {
+            CheckLocate(line);
+            return;
+        }
         if (Seen("--render-zoom") || Seen("--encode-video")) {
             CheckZoom(line);
             return;
@@ -523,6 +549,37 @@ class Parser {
         }
     }
 
+    // A feature's search: a view to look in, nothing written.
+    void CheckLocate(CommandLine& line) {
+        for (const Option& option : kOptions) {
+            const std::string_view name = option.name;
+            if (name != "--centre" && name != "--extent" && name != "--iterations" && Seen(name)) {
+                Fail(Concat({name, " cannot be combined with --locate"}));
+                return;
+            }
+        }
+        for (const Option& option : kZoomOptions) {
+            if (Seen(option.name)) {
+                Fail(Concat({option.name, " cannot be combined with --locate"}));
+                return;
+            }
+        }
+        if (!Seen("--centre")) {
+            Fail("missing --centre RE IM (for --locate)");
+        } else if (!Seen("--extent")) {
+            Fail("missing --extent E (for --locate)");
+        } else if (Seen("--iterations") && !DeepLimitFromText(line.request.texts.iterations.text)) {
+            Fail(Concat({"--iterations needs a whole number from 1 to 2147483647 with --locate, "
+                         "not '",
+                         line.request.texts.iterations.text, "'"}));
+        } else {
+            if (!Seen("--iterations")) {
+                line.request.texts.iterations.text.clear();
+            }
+            line.action = CommandLine::Action::Locate;
+        }
+    }
+
     bool Seen(std::string_view name) const {
         return std::any_of(seen_.begin(), seen_.end(),
                            [&](const Option* o) { return o->name == name; });
@@ -578,6 +635,7 @@ std::string CommandLineHelp() {
     std::string options;
     std::vector<Option> listed(kOptions.begin(), kOptions.end());
     listed.insert(listed.end(), kZoomOptions.begin(), kZoomOptions.end());
+    listed.insert(listed.end(), kLocateOptions.begin(), kLocateOptions.end());
     for (const Option& option : listed) {
         std::string names = option.alias.empty()
                                 ? std::string(option.name)
@@ -599,6 +657,8 @@ std::string CommandLineHelp() {
                    "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
                    "               --frames K --size WxH [--iterations N] [--part I/P]\n"
                    "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
+                   "       quarvel --locate minibrot|misiurewicz --centre RE IM --extent E\n"
+                   "               [--iterations N]\n"
                    "       quarvel --version | --help\n"
                    "\n"
                    "Without options, opens the parameter window. With --render, writes without\n"
@@ -612,6 +672,10 @@ std::string CommandLineHelp() {
                    "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
                    "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
                    "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
+                   "\n"
+                   "With --locate, prints the lines \"centre RE IM\", \"extent E\" (a view that\n"
+                   "frames the feature, for --deep) and \"period P\", and \"preperiod Q\" for a\n"
+                   "Misiurewicz point; exit status 1 and the reason when none is found.\n"
                    "\n",
                    options,
                    "\n"

@@ -44,6 +44,14 @@ struct VideoRequest {
     std::string fps = "30";
 };
 
+// A feature looked for (--locate): a minibrot's nucleus or a Misiurewicz
+// point, in the view of the request's centre and extent (the disc of half
+// its width about the centre), periods up to the request's iterations text
+// (empty: the finder's own limit).
+struct LocateRequest {
+    bool misiurewicz = false;
+};
+
 // What the arguments (without the program's name) ask for.
 struct CommandLine {
     enum class Action {
@@ -53,12 +61,14 @@ struct CommandLine {
         Render,
         RenderZoom,
         EncodeVideo,
+        Locate,
         Error,  // `error` names the bad or missing argument
     };
     Action action = Action::Window;
     RenderRequest request;
     ZoomRequest zoom;
     VideoRequest video;
+    LocateRequest locate;
     std::string error;
 };
 

@@ -19,6 +19,7 @@
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureName.h"
+#include "render/LocateCommand.h"
 #include "render/Render.h"
 #include "render/VideoEncoder.h"
 #include "render/ZoomFrames.h"
@@ -268,6 +269,8 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
             return kBadArgument;
         case CommandLine::Action::EncodeVideo:
             return EncodeVideo(line.video, std::cerr);
+        case CommandLine::Action::Locate:
+            return RunLocate(line.request, line.locate, std::cout, std::cerr);
         case CommandLine::Action::Window:
         case CommandLine::Action::Render:
         case CommandLine::Action::RenderZoom:
