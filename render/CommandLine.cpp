@@ -86,6 +86,7 @@ std::optional<std::string> ApplySteps(CommandLine& line, Values values) {
 
 std::optional<std::string> ApplyIterations(CommandLine& line, Values values) {
     line.request.texts.iterations.text = values[0];
+    line.request.iterationsGiven = true;
     return std::nullopt;
 }
 
@@ -140,7 +141,9 @@ constexpr std::array kOptions = {
            ApplyRender},
     Option{"--size", "", 1, "WxH", "the client area in pixels, 1 to 16384 each", ApplySize},
     Option{"--from", "", 1, "SAVED.png",
-           "a saved picture whose view (and size) to render again, either engine's", ApplyFrom},
+           "a saved picture whose view (and size) to render again, either engine's,\n"
+           "                      or a location file LOC.kfr",
+           ApplyFrom},
     Option{"--region", "", 4, "XLOW XHIGH YLOW YHIGH", "the four region texts", ApplyRegion},
     Option{"--steps", "", 1, "S", "the Steps text", ApplySteps},
     Option{"--iterations", "", 1, "N", "the Iterations text (the limit, to 2147483647 with --deep)",
@@ -286,7 +289,18 @@ std::optional<std::string> ApplyLocate(CommandLine& line, Values values) {
     return std::nullopt;
 }
 
+std::optional<std::string> ApplyLocation(CommandLine& line, Values values) {
+    if (!IsLocationPath(values[0])) {
+        return Concat({"--location needs a file name OUT.kfr, not '", values[0], "'"});
+    }
+    line.request.location = values[0];
+    return std::nullopt;
+}
+
 constexpr std::array kLocateOptions = {
+    Option{"--location", "", 1, "OUT.kfr",
+           "also the deep render's location file (Re, Im, Zoom, Iterations lines)",
+           ApplyLocation},
     Option{"--locate", "", 1, "KIND",
            "print the view of the minibrot or misiurewicz point nearest --centre in the\n"
            "                      view of --extent (periods up to --iterations, default 10000)",
@@ -473,11 +487,21 @@ class Parser {
             Fail("missing --render OUT.png (or --counts OUT.npy)");
             return;
         }
+        if (Seen("--location") && !Seen("--render")) {
+            Fail("--location goes beside --render OUT.png");
+            return;
+        }
+        if (Seen("--location") && !Seen("--deep") && !Seen("--from")) {
+            Fail("--location needs a deep render (--deep, or --from a deep view)");
+            return;
+        }
         if (Seen("--from")) {
-            // The picture's own scene: texts beside it would contradict it.
+            // The picture's own scene: texts beside it would contradict it;
+            // a location's limit may be given anew.
+            const bool location = IsLocationPath(r.from);
             for (const std::string_view own :
                  {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent"}) {
-                if (Seen(own)) {
+                if (Seen(own) && !(location && own == "--iterations")) {
                     Fail(Concat({own, " cannot be combined with --from"}));
                     return;
                 }
@@ -511,7 +535,8 @@ class Parser {
             return;
         }
         for (const std::string_view other :
-             {"--help", "--version", "--render", "--counts", "--from", "--region", "--steps"}) {
+             {"--help", "--version", "--render", "--counts", "--from", "--region", "--steps",
+              "--location"}) {
             if (Seen(other)) {
                 Fail(Concat({other, " cannot be combined with ", asked}));
                 return;
@@ -559,8 +584,9 @@ class Parser {
             }
         }
         for (const Option& option : kZoomOptions) {
-            if (Seen(option.name)) {
-                Fail(Concat({option.name, " cannot be combined with --locate"}));
+            if (Seen(option.name) || Seen("--location")) {
+                Fail(Concat({Seen("--location") ? "--location" : option.name,
+                             " cannot be combined with --locate"}));
                 return;
             }
         }
@@ -654,6 +680,8 @@ std::string CommandLineHelp() {
                    "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
                    "               [--iterations N] [--counts OUT.npy]\n"
                    "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
+                   "       quarvel --render OUT.png --from LOC.kfr [--size WxH] [--iterations N]\n"
+                   "               [--location OUT.kfr]\n"
                    "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
                    "               --frames K --size WxH [--iterations N] [--part I/P]\n"
                    "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
@@ -673,6 +701,12 @@ std::string CommandLineHelp() {
                    "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
                    "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
                    "\n"
+                   "A location file (.kfr, the text lines Re:, Im:, Zoom: and Iterations: that\n"
+                   "deep-zoom programs exchange) gives the centre, the limit and Zoom: the\n"
+                   "picture's height spans 4/Zoom, so its extent (width) is 4/Zoom x W/H; --from\n"
+                   "LOC.kfr renders it at --size (default 640x480) with its own limit unless\n"
+                   "--iterations is given, and --location writes the one of a deep render.\n"
+                   "\n"
                    "With --locate, prints the lines \"centre RE IM\", \"extent E\" (a view that\n"
                    "frames the feature, for --deep) and \"period P\", and \"preperiod Q\" for a\n"
                    "Misiurewicz point; exit status 1 and the reason when none is found.\n"
@@ -690,6 +724,17 @@ std::string CommandLineHelp() {
                    "(its message on stderr, no file).\n"
                    "\n",
                    KeysHelp()});
+}
+
+bool IsLocationPath(std::string_view path) {
+    if (path.size() < 5) {
+        return false;
+    }
+    std::string end(path.substr(path.size() - 4));
+    for (char& c : end) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return end == ".kfr";
 }
 
 std::string ProgramForCommands(const std::string& ownPath, std::string_view pathVariable) {

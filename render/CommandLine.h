@@ -23,7 +23,20 @@ struct RenderRequest {
     int height = 0;
     bool deep = false;
     std::string centreRe, centreIm, extent;
+    // A location file (.kfr) to write beside the picture (--location), and
+    // whether --iterations was given (a location `from` keeps its own
+    // limit otherwise).
+    std::string location;
+    bool iterationsGiven = false;
 };
+
+// Whether `path` names a location file of deep-zoom programs (".kfr", any
+// case) rather than a saved picture.
+bool IsLocationPath(std::string_view path);
+
+// The picture's size for --from LOC.kfr without --size.
+inline constexpr int kLocationWidth = 640;
+inline constexpr int kLocationHeight = 480;
 
 // A zoom's frames asked for (--render-zoom): written into `folder`, from
 // the request's extent to `toExtent` in `frames` frames, of which this run

@@ -4,10 +4,13 @@
 // escaping and never-escaping pixels (not a flat picture).
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <set>
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +64,8 @@ class tst_locate : public QObject {
     void findsTheFeature();
     void statuses_data();
     void statuses();
+    void benchmarkLocationsRender_data();
+    void benchmarkLocationsRender();
 };
 
 void tst_locate::findsTheFeature_data() {
@@ -160,6 +165,91 @@ void tst_locate::statuses() {
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+}
+
+void tst_locate::benchmarkLocationsRender_data() {
+    QTest::addColumn<QString>("re");
+    QTest::addColumn<QString>("im");
+    QTest::addColumn<QString>("zoom");
+    QTest::addColumn<QString>("iterations");
+    QFile list(QStringLiteral(QUARVEL_LOCATIONS));
+    QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    while (!list.atEnd()) {
+        const QString line = QString::fromLatin1(list.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(words.size(), 5);
+        QTest::newRow(qPrintable(words[0])) << words[1] << words[2] << words[3] << words[4];
+        ++rows;
+    }
+    QCOMPARE(rows, 3);
+}
+
+// Each public benchmark location as a location file (CR LF lines, names in
+// the other programs' case): rendered --from it at a small size, not flat;
+// the location written beside the picture reads back to the same centre
+// and limit, and renders the same picture again.
+void tst_locate::benchmarkLocationsRender() {
+    QFETCH(QString, re);
+    QFETCH(QString, im);
+    QFETCH(QString, zoom);
+    QFETCH(QString, iterations);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString in = folder.filePath("in.kfr");
+    {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("Re: " + re + "\r\nIm: " + im + "\r\nZoom: " + zoom + "\r\nIterations: " +
+                    iterations + "\r\nIterDiv: 1.000000\r\n")
+                       .toLatin1());
+    }
+    const QString picture = folder.filePath("picture.png");
+    const QString out = folder.filePath("out.kfr");
+    const QString npy = folder.filePath("counts.npy");
+    const Run run = Quarvel({"--render", picture, "--from", in, "--size", "24x24", "--location",
+                             out, "--counts", npy});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), QSize(24, 24));
+    QCOMPARE(image.text("Iterations"), iterations);
+    // Not flat: more than one count (the colour rule may give a narrow band
+    // of counts one red), some escaped.
+    QFile countsFile(npy);
+    QVERIFY(countsFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = countsFile.readAll();
+    QVERIFY(bytes.size() > 10);
+    const int header = static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
+    QCOMPARE(bytes.size(), 10 + header + 4 * 24 * 24);
+    std::set<std::int32_t> counts;
+    for (int k = 0; k < 24 * 24; ++k) {
+        std::int32_t n = 0;
+        std::memcpy(&n, bytes.constData() + 10 + header + 4 * k, 4);
+        counts.insert(n);
+    }
+    QVERIFY2(counts.size() > 1 && *counts.rbegin() >= 0, "a flat picture");
+
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(written.readAll());
+    QVERIFY(text.contains("Re: " + re + "\n"));
+    QVERIFY(text.contains("Im: " + im + "\n"));
+    QVERIFY(text.contains("Iterations: " + iterations + "\n"));
+    // Square: the extent is 4 / Zoom, and Zoom reads back to the same value.
+    const QString written_zoom = text.section("Zoom: ", 1).section('\n', 0, 0);
+    QVERIFY2(std::fabs(written_zoom.section('e', 0, 0, QString::SectionCaseInsensitiveSeps).toDouble() /
+                           zoom.section('e', 0, 0, QString::SectionCaseInsensitiveSeps).toDouble() -
+                       1) < 1e-12 &&
+                 written_zoom.section(QRegularExpression("[eE]"), 1).toInt() ==
+                     zoom.section(QRegularExpression("[eE]"), 1).toInt(),
+             qPrintable(written_zoom + " for " + zoom));
+    const QString again = folder.filePath("again.png");
+    const Run rerun = Quarvel({"--render", again, "--from", out, "--size", "24x24"});
+    QVERIFY2(rerun.status == 0, qPrintable(rerun.err));
+    QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), image);
 }
 
 QTEST_GUILESS_MAIN(tst_locate)
