@@ -26,6 +26,8 @@ constexpr std::int64_t kMisiurewiczPeriods = 64;
 constexpr std::int64_t kMisiurewiczDepth = 4096;
 // How many periods of the disc's pieces a minibrot search tries.
 constexpr int kMinibrotTries = 24;
+// The nearest returns of the centre's orbit tried after the pieces.
+constexpr int kAtomTries = 48;
 
 struct Cx {
     MpReal re, im;
@@ -408,15 +410,17 @@ void GrowRadius(MpReal& r, const Cx& z, const MpReal& radius) {
     mpfr_add(r.get(), r.get(), radius.get(), MPFR_RNDU);
 }
 
-// What the disc's image under the iteration says: the first n whose image
-// disc of z_n may hold 0 (a nucleus of period n may lie in the disc), or
-// that every point of the disc escapes, or neither up to the limit.
+// What the disc's image under the iteration says: the first n after
+// `after` whose image disc of z_n may hold 0 (a nucleus of period n may
+// lie in the disc), or that every point of the disc escapes, or neither up
+// to the limit.
 struct FirstReturn {
     std::int64_t period = 0;
     std::int64_t escapesAt = 0;
 };
 
-FirstReturn FirstReturnOf(const Disc& disc, const FeatureQuery& query, Arith& arith) {
+FirstReturn FirstReturnOf(const Disc& disc, const FeatureQuery& query, Arith& arith,
+                          std::int64_t after = 0) {
     Cx z(arith.Bits());
     z.SetZero();
     MpReal r(kBoundBits), t(kBoundBits);
@@ -425,7 +429,7 @@ FirstReturn FirstReturnOf(const Disc& disc, const FeatureQuery& query, Arith& ar
         GrowRadius(r, z, disc.radius);
         arith.SquareAdd(z, disc.centre);
         const MpReal now = Magnitude(z, MPFR_RNDD);
-        if (mpfr_lessequal_p(now.get(), r.get())) {
+        if (n > after && mpfr_lessequal_p(now.get(), r.get())) {
             return {n, 0};
         }
         mpfr_sub(t.get(), now.get(), r.get(), MPFR_RNDD);
@@ -491,12 +495,15 @@ FeatureSearch FindMinibrot(const FeatureQuery& query) {
     }
     // The lowest period belongs to a minibrot the view frames already, or
     // to a bulb: the next ones are those of smaller pieces of the disc, the
-    // lowest first.
+    // lowest first. Near a minibrot every piece returns first at its
+    // period (its atom domain is far larger than it): a piece's return
+    // after that one is the next candidate.
+    const std::int64_t refused = whole.period;
     int tries = 0;
     for (const int k : {4, 16}) {
         std::vector<std::pair<std::int64_t, Disc>> returns;
         for (Disc& piece : Pieces(disc, k)) {
-            const FirstReturn first = FirstReturnOf(piece, query, arith);
+            const FirstReturn first = FirstReturnOf(piece, query, arith, refused);
             if (first.period > 0) {
                 returns.emplace_back(first.period, std::move(piece));
             }
@@ -515,6 +522,44 @@ FeatureSearch FindMinibrot(const FeatureQuery& query) {
             ++tries;
 
             if (auto feature = NucleusOfPeriod(period, piece, disc, bits, log2Extent, query)) {
+                search.feature = std::move(feature);
+                return search;
+            }
+        }
+    }
+    // Last, the periods at which an orbit comes nearer 0 than ever before
+    // (the atom domains, nested about the minibrots near its point): Newton
+    // from the centre, then from the centres of the disc's pieces, for
+    // each such period above the disc's lowest (no nucleus of a lower
+    // period lies in the disc). Near a minibrot the view frames, every
+    // point's orbit returns at its period first; the next minibrots are
+    // found by the returns after it.
+    std::vector<Disc> starts;
+    starts.push_back(disc);
+    for (Disc& piece : Pieces(disc, 4)) {
+        starts.push_back(std::move(piece));
+    }
+    int atomTries = 0;
+    for (const Disc& start : starts) {
+        Cx z(bits);
+        z.SetZero();
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::int64_t n = 1; n <= query.limit && !Stopped(query) && atomTries < kAtomTries;
+             ++n) {
+            arith.SquareAdd(z, start.centre);
+            const double size = Log2Abs(z);
+            if (size > 2) {
+                break;  // escaped: no later return
+            }
+            if (size >= nearest) {
+                continue;
+            }
+            nearest = size;
+            if (n <= whole.period) {
+                continue;
+            }
+            ++atomTries;
+            if (auto feature = NucleusOfPeriod(n, start, disc, bits, log2Extent, query)) {
                 search.feature = std::move(feature);
                 return search;
             }
@@ -563,7 +608,17 @@ bool ExactlyPreperiodic(const Cx& c, std::int64_t q, std::int64_t p, Arith& arit
         Arith::SubInto(gap, orbit[static_cast<std::size_t>(from)]);
         return IsZero(gap, bits);
     };
-    if (!gapIsZero(q, p) || gapIsZero(q - 1, p)) {
+    if (!gapIsZero(q, p)) {
+        return false;
+    }
+    // At exactly preperiod q, z_{q-1+p} = -z_{q-1}: the gap is -2 z_{q-1},
+    // far from 0. A nucleus of period p makes z_{q+p} - z_q a square (a
+    // double root, which Newton reaches to half the digits only), so the
+    // lower preperiod is judged with room to spare: a quarter of them.
+    Cx lower(bits);
+    lower.Set(orbit[static_cast<std::size_t>(q - 1 + p)]);
+    Arith::SubInto(lower, orbit[static_cast<std::size_t>(q - 1)]);
+    if (Log2Abs(lower) < -static_cast<double>(bits) / 4) {
         return false;
     }
     for (std::int64_t d = 1; d < p; ++d) {

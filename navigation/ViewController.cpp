@@ -358,6 +358,75 @@ void ViewController::TakeFieldLimit() {
     }
 }
 
+void ViewController::LocateFeature(deep::FeatureKind kind, ClientPoint at) {
+    if (closed_ || search_) {
+        return;
+    }
+    std::optional<DeepPlace> place = deep_;
+    if (!place) {
+        if (const std::optional<PreciseView> view = CurrentView()) {
+            place = DeepPlaceOf(*view, client_, at);
+        }
+    }
+    const char* what = kind == deep::FeatureKind::Minibrot ? "a minibrot" : "a Misiurewicz point";
+    if (!place || client_.width < 1 || client_.height < 1) {
+        note_ = std::string("No view to look for ") + what + " in";
+        emit noted();
+        return;
+    }
+    const auto [re, im] = DeepPointText(*place, client_, at);
+    deep::FeatureQuery query{re, im, place->extent};
+    query.limit = std::max<std::int64_t>(query.limit, deepLimit_);
+    search_ = std::make_unique<FeatureSearchJob>(kind, std::move(query), [this] {
+        QMetaObject::invokeMethod(this, &ViewController::SearchFinished, Qt::QueuedConnection);
+    });
+    note_ = std::string("Looking for ") + what + " near the mouse (Esc stops)";
+    emit noted();
+}
+
+void ViewController::StopSearch() {
+    if (search_) {
+        search_->RequestStop();
+    }
+}
+
+void ViewController::SearchFinished() {
+    if (!search_ || !search_->Finished()) {
+        return;
+    }
+    const std::unique_ptr<FeatureSearchJob> job = std::move(search_);
+    const deep::FeatureSearch& result = job->Result();
+    if (closed_) {
+        return;
+    }
+    if (job->Stopped() && !result.feature) {
+        note_ = "The search was stopped";
+        emit noted();
+        return;
+    }
+    if (!result.feature) {
+        note_ = "Nothing found: " + result.why;
+        emit noted();
+        return;
+    }
+    const deep::Feature& feature = *result.feature;
+    const DeepPlace place{feature.centreRe, feature.centreIm, feature.extent};
+    TakeFieldLimit();
+    const std::int32_t before = deepLimit_;
+    const std::int64_t wanted = std::min<std::int64_t>(
+        feature.period * kLimitPerPeriod + feature.preperiod * kLimitPerPeriod, 2147483647);
+    deepLimit_ = std::max<std::int32_t>(deepLimit_, static_cast<std::int32_t>(wanted));
+    if (!TakeDeep(place, StepKind::Other)) {
+        deepLimit_ = before;
+        return;
+    }
+    const std::string period = " of period " + std::to_string(feature.period);
+    note_ = feature.kind == deep::FeatureKind::Minibrot
+                ? "A minibrot" + period
+                : "A Misiurewicz point" + period + ", preperiod " + std::to_string(feature.preperiod);
+    emit noted();
+}
+
 bool ViewController::ToggleDeep(std::optional<ClientPoint> at) {
     if (closed_) {
         return false;
@@ -510,6 +579,8 @@ void ViewController::Stop() {
 
 void ViewController::Close() {
     closed_ = true;
+    // Stopped, and its thread waited for: it notices within a step.
+    search_.reset();
     if (job_) {
         EndPlot(false);
     }

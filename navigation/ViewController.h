@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include "deep/FeatureFinder.h"
+#include "navigation/FeatureSearchJob.h"
 #include "navigation/History.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Engine.h"
@@ -99,6 +101,18 @@ class ViewController : public QObject {
     // deep limit, apart from the Iterations field: see DeepLimit).
     void GoToDeep(const DeepPlace& place, std::int32_t limit);
 
+    // --- Zoom to a feature: the minibrot or the Misiurewicz point nearest
+    // the point under `at`, looked for off this thread (FeatureSearchJob),
+    // then framed in the deep engine as one history step, the deep limit
+    // raised to kLimitPerPeriod times its period where it is lower. Note
+    // says that it looks, and what was found or why nothing; a search asked
+    // for while one runs is left (the first goes on). StopSearch ends it
+    // (Esc), and so does Close.
+    void LocateFeature(deep::FeatureKind kind, ClientPoint at);
+    bool Searching() const { return search_ != nullptr; }
+    void StopSearch();
+    static constexpr std::int32_t kLimitPerPeriod = 100;
+
     // --- The deep engine. Switches between the default engine and deep,
     // keeping the view on the screen: its width, and the point under `at`
     // (the mouse; the centre without it) under it. False (and nothing
@@ -167,6 +181,8 @@ class ViewController : public QObject {
     void plotEnded(const quarvel::ViewController::PlotEnd& end);
     // A step was refused (Note says why).
     void refused();
+    // Note changed for another reason: a feature's search began or ended.
+    void noted();
     // A step taken from the event loop (the wheel's) raised an error: the
     // window shows it as if the gesture had raised it there.
     void stepFailed(std::exception_ptr error);
@@ -201,6 +217,8 @@ class ViewController : public QObject {
     std::optional<std::string> DefaultRefusal(const Region& region) const;
     // The deep limit from the Iterations field when its text is new.
     void TakeFieldLimit();
+    // The search's end, on this thread: the feature framed, or the note.
+    void SearchFinished();
     // Gives the fields of an error their labels and, for the plot of a
     // typed region, the texts it was typed as.
     static void Name(RuntimeError& error, const std::optional<RegionTexts>& typed);
@@ -236,6 +254,7 @@ class ViewController : public QObject {
     std::string note_;
     std::int32_t deepLimit_ = 0;
     std::optional<std::string> deepLimitText_;  // the field's text it was last taken from
+    std::unique_ptr<FeatureSearchJob> search_;
     Region pressRegion_;        // the region before a zoom box's first corner
     ClientPoint deepPress_;  // the zoom box's first corner in deep mode
 };

@@ -15,6 +15,7 @@
 #include "plotting/ClientSize.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
+#include "runtime/core/DecimalText.h"
 #include "runtime/core/RuntimeError.h"
 
 namespace quarvel {
@@ -85,6 +86,7 @@ std::optional<std::string> ApplySteps(CommandLine& line, Values values) {
 
 std::optional<std::string> ApplyIterations(CommandLine& line, Values values) {
     line.request.texts.iterations.text = values[0];
+    line.request.iterationsGiven = true;
     return std::nullopt;
 }
 
@@ -139,7 +141,9 @@ constexpr std::array kOptions = {
            ApplyRender},
     Option{"--size", "", 1, "WxH", "the client area in pixels, 1 to 16384 each", ApplySize},
     Option{"--from", "", 1, "SAVED.png",
-           "a saved picture whose view (and size) to render again, either engine's", ApplyFrom},
+           "a saved picture whose view (and size) to render again, either engine's,\n"
+           "                      or a location file LOC.kfr",
+           ApplyFrom},
     Option{"--region", "", 4, "XLOW XHIGH YLOW YHIGH", "the four region texts", ApplyRegion},
     Option{"--steps", "", 1, "S", "the Steps text", ApplySteps},
     Option{"--iterations", "", 1, "N", "the Iterations text (the limit, to 2147483647 with --deep)",
@@ -279,6 +283,34 @@ constexpr std::array kZoomOptions = {
     Option{"--fps", "", 1, "F", "the video's frames a second (default 30)", ApplyFps},
 };
 
+// Looking for a feature.
+
+std::optional<std::string> ApplyLocate(CommandLine& line, Values values) {
+    if (values[0] != "minibrot" && values[0] != "misiurewicz") {
+        return Concat({"--locate needs minibrot or misiurewicz, not '", values[0], "'"});
+    }
+    line.locate.misiurewicz = values[0] == "misiurewicz";
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyLocation(CommandLine& line, Values values) {
+    if (!IsLocationPath(values[0])) {
+        return Concat({"--location needs a file name OUT.kfr, not '", values[0], "'"});
+    }
+    line.request.location = values[0];
+    return std::nullopt;
+}
+
+constexpr std::array kLocateOptions = {
+    Option{"--location", "", 1, "OUT.kfr",
+           "also the deep render's location file (Re, Im, Zoom, Iterations lines)",
+           ApplyLocation},
+    Option{"--locate", "", 1, "KIND",
+           "print the view of the minibrot or misiurewicz point nearest --centre in the\n"
+           "                      view of --extent (periods up to --iterations, default 10000)",
+           ApplyLocate},
+};
+
 // Qt's own options for a desktop program, each with the values it takes:
 // with nothing else they start the window and are left to Qt.
 constexpr std::array<std::pair<std::string_view, std::size_t>, 8> kQtOptions = {{
@@ -314,7 +346,11 @@ const Option* FindOption(std::string_view name) {
         return &*found;
     }
     const auto zoom = std::find_if(kZoomOptions.begin(), kZoomOptions.end(), named);
-    return zoom == kZoomOptions.end() ? nullptr : &*zoom;
+    if (zoom != kZoomOptions.end()) {
+        return &*zoom;
+    }
+    const auto locate = std::find_if(kLocateOptions.begin(), kLocateOptions.end(), named);
+    return locate == kLocateOptions.end() ? nullptr : &*locate;
 }
 
 // A value is any argument that does not start like an option: numbers such
@@ -435,6 +471,10 @@ class Parser {
     // What the arguments ask for as a whole: help and the version alone
     // write nothing, so they may not stand beside a render.
     void CheckWhole(CommandLine& line) {
+        if (Seen("--locate")) {
+            CheckLocate(line);
+            return;
+        }
         if (Seen("--render-zoom") || Seen("--encode-video")) {
             CheckZoom(line);
             return;
@@ -456,11 +496,21 @@ class Parser {
             Fail("missing --render OUT.png (or --counts OUT.npy)");
             return;
         }
+        if (Seen("--location") && !Seen("--render")) {
+            Fail("--location goes beside --render OUT.png");
+            return;
+        }
+        if (Seen("--location") && !Seen("--deep") && !Seen("--from")) {
+            Fail("--location needs a deep render (--deep, or --from a deep view)");
+            return;
+        }
         if (Seen("--from")) {
-            // The picture's own scene: texts beside it would contradict it.
+            // The picture's own scene: texts beside it would contradict it;
+            // a location's limit may be given anew.
+            const bool location = IsLocationPath(r.from);
             for (const std::string_view own :
                  {"--region", "--steps", "--iterations", "--deep", "--centre", "--extent"}) {
-                if (Seen(own)) {
+                if (Seen(own) && !(location && own == "--iterations")) {
                     Fail(Concat({own, " cannot be combined with --from"}));
                     return;
                 }
@@ -494,7 +544,8 @@ class Parser {
             return;
         }
         for (const std::string_view other :
-             {"--help", "--version", "--render", "--counts", "--from", "--region", "--steps"}) {
+             {"--help", "--version", "--render", "--counts", "--from", "--region", "--steps",
+              "--location"}) {
             if (Seen(other)) {
                 Fail(Concat({other, " cannot be combined with ", asked}));
                 return;
@@ -529,6 +580,38 @@ class Parser {
             Fail("missing --size WxH");
         } else {
             line.action = CommandLine::Action::RenderZoom;
+        }
+    }
+
+    // A feature's search: a view to look in, nothing written.
+    void CheckLocate(CommandLine& line) {
+        for (const Option& option : kOptions) {
+            const std::string_view name = option.name;
+            if (name != "--centre" && name != "--extent" && name != "--iterations" && Seen(name)) {
+                Fail(Concat({name, " cannot be combined with --locate"}));
+                return;
+            }
+        }
+        for (const Option& option : kZoomOptions) {
+            if (Seen(option.name) || Seen("--location")) {
+                Fail(Concat({Seen("--location") ? "--location" : option.name,
+                             " cannot be combined with --locate"}));
+                return;
+            }
+        }
+        if (!Seen("--centre")) {
+            Fail("missing --centre RE IM (for --locate)");
+        } else if (!Seen("--extent")) {
+            Fail("missing --extent E (for --locate)");
+        } else if (Seen("--iterations") && !DeepLimitFromText(line.request.texts.iterations.text)) {
+            Fail(Concat({"--iterations needs a whole number from 1 to 2147483647 with --locate, "
+                         "not '",
+                         line.request.texts.iterations.text, "'"}));
+        } else {
+            if (!Seen("--iterations")) {
+                line.request.texts.iterations.text.clear();
+            }
+            line.action = CommandLine::Action::Locate;
         }
     }
 
@@ -587,6 +670,7 @@ std::string CommandLineHelp() {
     std::string options;
     std::vector<Option> listed(kOptions.begin(), kOptions.end());
     listed.insert(listed.end(), kZoomOptions.begin(), kZoomOptions.end());
+    listed.insert(listed.end(), kLocateOptions.begin(), kLocateOptions.end());
     for (const Option& option : listed) {
         std::string names = option.alias.empty() ? std::string(option.name)
                                                  : Concat({option.alias, ", ", option.name});
@@ -598,43 +682,67 @@ std::string CommandLineHelp() {
             names.size() < 20 ? std::string(20 - names.size(), ' ') : "\n" + std::string(22, ' ');
         options += Concat({"  ", names, gap, option.help, Defaulted(option), "\n"});
     }
-    return Concat(
-        {"Usage: quarvel\n"
-         "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
-         "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
-         "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
-         "               [--iterations N] [--counts OUT.npy]\n"
-         "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
-         "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
-         "               --frames K --size WxH [--iterations N] [--part I/P]\n"
-         "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
-         "       quarvel --version | --help\n"
-         "\n"
-         "Without options, opens the parameter window. With --render, writes without\n"
-         "any display the PNG picture that a display window with a client area of\n"
-         "W x H pixels shows after Run with these texts. With --deep, the deep-zoom\n"
-         "engine draws the view of that width about that centre, pixel (i, j) at\n"
-         "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
-         "the same rule.\n"
-         "\n"
-         "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
-         "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
-         "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
-         "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
-         "\n",
-         options,
-         "\n"
-         "Every option also takes its value as --option=VALUE (--region=A,B,C,D).\n"
-         "The texts are read as the parameter window reads its fields: a point is the\n"
-         "decimal separator whatever the locale.\n"
-         "\n"
-         "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
-         "be written, or no display to open a window on; 2 a bad or missing argument\n"
-         "(a text its field would not take among them), --render and --counts on one\n"
-         "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
-         "(its message on stderr, no file).\n"
-         "\n",
-         KeysHelp()});
+    return Concat({"Usage: quarvel\n"
+                   "       quarvel --render OUT.png --size WxH [--region XLOW XHIGH YLOW YHIGH]\n"
+                   "               [--steps S] [--iterations N] [--counts OUT.npy]\n"
+                   "       quarvel --render OUT.png --deep --centre RE IM --extent E --size WxH\n"
+                   "               [--iterations N] [--counts OUT.npy]\n"
+                   "       quarvel --render OUT.png --from SAVED.png [--size WxH] [--counts OUT.npy]\n"
+                   "       quarvel --render OUT.png --from LOC.kfr [--size WxH] [--iterations N]\n"
+                   "               [--location OUT.kfr]\n"
+                   "       quarvel --render-zoom DIR --deep --centre RE IM --extent E0 --to-extent E1\n"
+                   "               --frames K --size WxH [--iterations N] [--part I/P]\n"
+                   "       quarvel --encode-video OUT.mp4 DIR [--fps F]\n"
+                   "       quarvel --locate minibrot|misiurewicz --centre RE IM --extent E\n"
+                   "               [--iterations N]\n"
+                   "       quarvel --version | --help\n"
+                   "\n"
+                   "Without options, opens the parameter window. With --render, writes without\n"
+                   "any display the PNG picture that a display window with a client area of\n"
+                   "W x H pixels shows after Run with these texts. With --deep, the deep-zoom\n"
+                   "engine draws the view of that width about that centre, pixel (i, j) at\n"
+                   "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
+                   "the same rule.\n"
+                   "\n"
+                   "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
+                   "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"
+                   "number and extent text. A frame already in DIR is kept. --encode-video makes\n"
+                   "DIR's frames an H.264 video (yuv420p, a constant frame rate).\n"
+                   "\n"
+                   "A location file (.kfr, the text lines Re:, Im:, Zoom: and Iterations: that\n"
+                   "deep-zoom programs exchange) gives the centre, the limit and Zoom: the\n"
+                   "picture's height spans 4/Zoom, so its extent (width) is 4/Zoom x W/H; --from\n"
+                   "LOC.kfr renders it at --size (default 640x480) with its own limit unless\n"
+                   "--iterations is given, and --location writes the one of a deep render.\n"
+                   "\n"
+                   "With --locate, prints the lines \"centre RE IM\", \"extent E\" (a view that\n"
+                   "frames the feature, for --deep) and \"period P\", and \"preperiod Q\" for a\n"
+                   "Misiurewicz point; exit status 1 and the reason when none is found.\n"
+                   "\n",
+                   options,
+                   "\n"
+                   "Every option also takes its value as --option=VALUE (--region=A,B,C,D).\n"
+                   "The texts are read as the parameter window reads its fields: a point is the\n"
+                   "decimal separator whatever the locale.\n"
+                   "\n"
+                   "Exit status: 0 written (or this text, or the version); 1 the file could not\n"
+                   "be written, or no display to open a window on; 2 a bad or missing argument\n"
+                   "(a text its field would not take among them), --render and --counts on one\n"
+                   "file, or --counts of a plot that keeps none; 3 a run-time error in the plot\n"
+                   "(its message on stderr, no file).\n"
+                   "\n",
+                   KeysHelp()});
+}
+
+bool IsLocationPath(std::string_view path) {
+    if (path.size() < 5) {
+        return false;
+    }
+    std::string end(path.substr(path.size() - 4));
+    for (char& c : end) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return end == ".kfr";
 }
 
 std::optional<std::string> FindOnPath(const std::string& name, std::string_view pathVariable) {

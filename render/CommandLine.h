@@ -24,7 +24,20 @@ struct RenderRequest {
     int height = 0;
     bool deep = false;
     std::string centreRe, centreIm, extent;
+    // A location file (.kfr) to write beside the picture (--location), and
+    // whether --iterations was given (a location `from` keeps its own
+    // limit otherwise).
+    std::string location;
+    bool iterationsGiven = false;
 };
+
+// Whether `path` names a location file of deep-zoom programs (".kfr", any
+// case) rather than a saved picture.
+bool IsLocationPath(std::string_view path);
+
+// The picture's size for --from LOC.kfr without --size.
+inline constexpr int kLocationWidth = 640;
+inline constexpr int kLocationHeight = 480;
 
 // A zoom's frames asked for (--render-zoom): written into `folder`, from
 // the request's extent to `toExtent` in `frames` frames, of which this run
@@ -45,6 +58,14 @@ struct VideoRequest {
     std::string fps = "30";
 };
 
+// A feature looked for (--locate): a minibrot's nucleus or a Misiurewicz
+// point, in the view of the request's centre and extent (the disc of half
+// its width about the centre), periods up to the request's iterations text
+// (empty: the finder's own limit).
+struct LocateRequest {
+    bool misiurewicz = false;
+};
+
 // What the arguments (without the program's name) ask for.
 struct CommandLine {
     enum class Action {
@@ -54,12 +75,14 @@ struct CommandLine {
         Render,
         RenderZoom,
         EncodeVideo,
+        Locate,
         Error,  // `error` names the bad or missing argument
     };
     Action action = Action::Window;
     RenderRequest request;
     ZoomRequest zoom;
     VideoRequest video;
+    LocateRequest locate;
     std::string error;
 };
 

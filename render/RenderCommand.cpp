@@ -16,10 +16,13 @@
 #include "colour/Outcomes.h"
 #include "deep/DeepCost.h"
 #include "deep/DeepSurfaceEngine.h"
+#include "deep/LocationText.h"
 #include "picture/CountsFile.h"
 #include "picture/PictureEntries.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureName.h"
+#include "picture/TextFile.h"
+#include "render/LocateCommand.h"
 #include "render/Render.h"
 #include "render/VideoEncoder.h"
 #include "render/ZoomFrames.h"
@@ -86,7 +89,10 @@ int WriteAsked(const RenderRequest& request, const std::function<QImage()>& pict
     return status;
 }
 
-// The deep engine's render: the picture, the counts or both.
+int WriteLocationOf(const RenderRequest& request, std::int32_t limit, std::ostream& errors);
+
+// The deep engine's render: the picture, the counts or both (and the
+// location file beside them, when asked).
 int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
     const std::optional<std::int32_t> limit =
         deep::DeepLimitFromText(request.texts.iterations.text);
@@ -119,15 +125,78 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
                << " pixels needs more memory than there is\n";
         return kNotWritten;
     }
-    return WriteAsked(
+    const int status = WriteAsked(
         request, [&] { return DeepPicture(*outcomes); }, InfoOfDeep(request, *limit),
         outcomes->Counts(), errors);
+    if (status == kWritten && !request.location.empty()) {
+        return WriteLocationOf(request, *limit, errors);
+    }
+    return status;
+}
+
+// The most bytes a location file may have: two centres at the deepest
+// extent and room for the other programs' lines.
+constexpr std::size_t kLongestLocation = 1 << 20;
+
+// The deep view of the location file `request.from`: its centre, its limit
+// unless --iterations is given, the extent its Zoom gives at the size (the
+// default size without one); the message naming the file and the fault,
+// or nothing.
+std::optional<std::string> TakeLocation(RenderRequest& request) {
+    const TextFileReading file = ReadTextFile(request.from, kLongestLocation);
+    if (!file.text) {
+        return Concat({"--from: ", file.failure});
+    }
+    const deep::LocationReading reading = deep::ReadLocation(*file.text);
+    if (!reading.location) {
+        return Concat({"--from: \"", request.from, "\" is not a location file: ", reading.problem});
+    }
+    const deep::Location& location = *reading.location;
+    if (request.width == 0) {
+        request.width = kLocationWidth;
+        request.height = kLocationHeight;
+    }
+    const std::optional<std::string> extent =
+        deep::ExtentOfZoom(location.zoom, request.width, request.height);
+    if (!extent) {
+        return Concat({"--from: \"", request.from, "\" has a Zoom of no view: ", location.zoom});
+    }
+    request.deep = true;
+    request.centreRe = location.re;
+    request.centreIm = location.im;
+    request.extent = *extent;
+    if (!request.iterationsGiven) {
+        request.texts.iterations.text =
+            location.iterations ? std::to_string(*location.iterations) : std::string("1000");
+    }
+    return std::nullopt;
+}
+
+// Writes the location file of a deep render beside its picture; the
+// status.
+int WriteLocationOf(const RenderRequest& request, std::int32_t limit, std::ostream& errors) {
+    const std::optional<std::string> zoom =
+        deep::ZoomOfExtent(request.extent, request.width, request.height);
+    if (!zoom) {
+        errors << "quarvel: --location: the extent " << request.extent << " has no zoom\n";
+        return kNotWritten;
+    }
+    const std::string failure = WriteTextFile(
+        request.location, deep::WriteLocation({request.centreRe, request.centreIm, *zoom, limit}));
+    if (!failure.empty()) {
+        errors << failure << '\n';
+        return kNotWritten;
+    }
+    return kWritten;
 }
 
 // The region, steps and iterations of the saved picture `request.from`, and
 // its size unless one is given; the message naming the picture and what it
 // lacks, or nothing.
 std::optional<std::string> TakeSavedScene(RenderRequest& request) {
+    if (IsLocationPath(request.from)) {
+        return TakeLocation(request);
+    }
     const QString path = QString::fromLocal8Bit(request.from.c_str());
     const PictureEntriesReading read = ReadPictureEntries(path);
     if (!read.entries) {
@@ -275,6 +344,8 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
             return kBadArgument;
         case CommandLine::Action::EncodeVideo:
             return EncodeVideo(line.video, std::cerr);
+        case CommandLine::Action::Locate:
+            return RunLocate(line.request, line.locate, std::cout, std::cerr);
         case CommandLine::Action::Window:
         case CommandLine::Action::Render:
         case CommandLine::Action::RenderZoom:

@@ -132,6 +132,7 @@ frmDisplay::frmDisplay()
     connect(&controller_, &ViewController::plotStarted, this, &frmDisplay::PlotStarted);
     connect(&controller_, &ViewController::plotEnded, this, &frmDisplay::PlotEnded);
     connect(&controller_, &ViewController::refused, this, &frmDisplay::ShowStatus);
+    connect(&controller_, &ViewController::noted, this, &frmDisplay::ShowStatus);
     connect(&controller_, &ViewController::stepFailed, this, [](const std::exception_ptr& error) {
         // Through the one catch point, as if the gesture had raised it here.
         Dispatch([error] { std::rethrow_exception(error); });
@@ -280,6 +281,7 @@ void frmDisplay::RefitFirstPicture() {
 }
 
 void frmDisplay::StopPlot() {
+    controller_.StopSearch();
     first_ = FirstPicture::Kept;
     refit_ = false;
     controller_.Stop();
@@ -339,6 +341,13 @@ QString frmDisplay::StatusText() const {
         text += "   " + denseNote_;
     }
     return QString::fromStdString(text);
+}
+
+void frmDisplay::LocateFeature(deep::FeatureKind kind) {
+    const QPoint mouse = mapFromGlobal(QCursor::pos());
+    const QPoint pixel = rect().contains(mouse) ? PixelOf(QPointF(mouse)) : rect().center();
+    controller_.LocateFeature(kind, {pixel.x() + 0.5, pixel.y() + 0.5});
+    ShowStatus();
 }
 
 void frmDisplay::ToggleDeep() {
@@ -536,6 +545,10 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
     if (closing_) {
         // Held for a window that began to close: dropped, so nothing opens
         // a dialog after the close box.
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && controller_.Searching()) {
+        controller_.StopSearch();  // without a plot, Esc has only the search to stop
         return;
     }
     if (const ActionRow* row = ActionOfKey(*event); row != nullptr && Applies(*row)) {

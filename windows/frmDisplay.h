@@ -85,6 +85,9 @@ class frmDisplay : public SurfaceForm {
     QString RenderCommand() const;
     // Ctrl+D: the default engine or deep, the view kept.
     void ToggleDeep();
+    // M and Shift+M: the feature nearest the mouse (the centre without it),
+    // looked for off this thread, then framed (ViewController).
+    void LocateFeature(deep::FeatureKind kind);
     // What the status line says.
     QString StatusText() const;
     // Whether the picture before the last step is shown where the new

@@ -93,6 +93,12 @@ void frmDisplay::Perform(Action id) {
             case Action::ToggleDeep:
                 ToggleDeep();
                 break;
+            case Action::ZoomToMinibrot:
+                LocateFeature(deep::FeatureKind::Minibrot);
+                break;
+            case Action::ZoomToMisiurewicz:
+                LocateFeature(deep::FeatureKind::Misiurewicz);
+                break;
             case Action::FullScreen:
                 ToggleFullScreen();
                 break;

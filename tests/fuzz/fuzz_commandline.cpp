@@ -154,6 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Fail("a video without a file, a folder or a frame rate", input);
             }
             break;
+        case CommandLine::Action::Locate:
+            if (!line.request.out.empty() || !line.request.counts.empty() ||
+                !line.request.from.empty()) {
+                fuzz::Fail("a search for a feature that writes a file", input);
+            }
+            break;
         case CommandLine::Action::Window:
         case CommandLine::Action::Help:
         case CommandLine::Action::Version:
