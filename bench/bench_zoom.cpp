@@ -72,7 +72,6 @@ struct Zoom {
     std::vector<std::string> extents;
     std::vector<KeyframeGroup> groups;                // the sampled ones
     std::unique_ptr<deep::DeepSurfaceEngine> engine;  // with the zoom's shared orbit
-    double orbitSeconds = 0;
     std::size_t allGroups = 0;  // with a keyframe
 
     deep::DeepScene Frame(int k) const {
@@ -108,9 +107,7 @@ Zoom& TheZoom() {
             zoom->groups.insert(zoom->groups.begin(), *keyed[n - 1]);
         }
         zoom->engine = std::make_unique<deep::DeepSurfaceEngine>(zoom->Frame(0));
-        const auto start = Clock::now();
         zoom->engine->ShareOrbitFor(zoom->Frame(frames - 1));
-        zoom->orbitSeconds = SecondsSince(start);
         std::printf("zoom: %d frames from %s to %s\n", frames, kFrom, kTo);
     }
     return *zoom;
@@ -263,7 +260,6 @@ void PrintSummary() {
         "groups sampled (%d frames)\n",
         kTo, kWidth, kHeight, kLimit, kFramesPerHalving, zoom.groups.size(), zoom.allGroups,
         f.exactFrames);
-    std::printf("  the shared orbit, made once:      %8.4f s\n", zoom.orbitSeconds);
     std::printf("  exact frame, shared orbit:        %8.4f s a frame\n", exact);
     std::printf(
         "  exact frame, an orbit of its own: %8.4f s a frame, %.4f s with the shared one "
