@@ -234,6 +234,11 @@ int RunZoom(const RenderRequest& request, const ZoomRequest& zoom, std::ostream&
             if (!missing(group.frames, work.frames)) {
                 return kNotWritten;
             }
+            if (work.frames.size() == 1 && work.frames[0] == work.anchor) {
+                // The anchor alone is missing: its own render is the
+                // keyframe's centre, at a quarter of the pixels.
+                work.keyframeExtent.clear();
+            }
             if (!work.keyframeExtent.empty() &&
                 !Drawable(KeyframeScene(frameScene(work.anchor), work.keyframeExtent))) {
                 // Beyond the engine's largest extent (a zoom that stays

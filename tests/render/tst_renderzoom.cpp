@@ -213,7 +213,7 @@ class tst_renderzoom : public QObject {
     void resampleHandWorked();
     void resampleIsTheAreaMean();
     void keyframesMakeCloseFramesAndExactAnchors();
-    void keyframePartsMakeTheSameFrames();
+    void keyframePartsMakeTheSameFramesAndRemakeThem();
 };
 
 void tst_renderzoom::extentsAreHandWorked_data() {
@@ -857,7 +857,7 @@ void tst_renderzoom::keyframesMakeCloseFramesAndExactAnchors() {
     }
 }
 
-void tst_renderzoom::keyframePartsMakeTheSameFrames() {
+void tst_renderzoom::keyframePartsMakeTheSameFramesAndRemakeThem() {
     QTemporaryDir dir;
     const QString whole = dir.path() + "/whole";
     QCOMPARE(Quarvel(KeyframeZoom(whole, {"--keyframes"})).status, 0);
@@ -874,6 +874,25 @@ void tst_renderzoom::keyframePartsMakeTheSameFrames() {
     for (int k = 0; k < 16; ++k) {
         QVERIFY2(QImage(Frame(parts, k)) == QImage(Frame(whole, k)),
                  qPrintable(QString("frame %1").arg(k)));
+    }
+    // Frames gone are made again as they were, the others kept: an anchor
+    // alone (10), and an anchor with a frame of its group (15 and 12).
+    std::vector<FileId> before;
+    for (int k = 0; k < 16; ++k) {
+        before.push_back(IdOf(Frame(parts, k)));
+    }
+    const std::set<int> gone = {10, 12, 15};
+    for (const int k : gone) {
+        QVERIFY(QFile::remove(Frame(parts, k)));
+    }
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "1/2"})).status, 0);
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "2/2"})).status, 0);
+    for (int k = 0; k < 16; ++k) {
+        const QString what = QString("frame %1").arg(k);
+        QVERIFY2((IdOf(Frame(parts, k)) == before[static_cast<std::size_t>(k)]) ==
+                     (gone.count(k) == 0),
+                 qPrintable(what));
+        QVERIFY2(QImage(Frame(parts, k)) == QImage(Frame(whole, k)), qPrintable(what));
     }
 }
 
