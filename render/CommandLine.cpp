@@ -207,6 +207,11 @@ std::optional<std::string> ApplyPart(CommandLine& line, Values values) {
     return std::nullopt;
 }
 
+std::optional<std::string> ApplyKeyframes(CommandLine& line, Values) {
+    line.zoom.keyframes = true;
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyEncodeVideo(CommandLine& line, Values values) {
     if (values[0].empty() || values[1].empty()) {
         return "--encode-video needs a file name OUT.mp4 and a folder DIR, not an empty text";
@@ -276,8 +281,10 @@ constexpr std::array kZoomOptions = {
            ApplyToExtent},
     Option{"--frames", "", 1, "K", "how many frames, 2 to 100000, the extent shrinking evenly",
            ApplyFrames},
-    Option{"--part", "", 1, "I/P", "render only share I of P: the frames k with k mod P = I - 1",
-           ApplyPart},
+    Option{"--part", "", 1, "I/P",
+           "render only share I of P: frames k, k mod P = I - 1 (--keyframes: groups)", ApplyPart},
+    Option{"--keyframes", "", 0, "", "one exact keyframe a halving, the frames between resampled",
+           ApplyKeyframes},
     Option{"--encode-video", "", 2, "OUT.mp4 DIR",
            "DIR's frames as an H.264 video (through ffmpeg)", ApplyEncodeVideo},
     Option{"--fps", "", 1, "F", "the video's frames a second (default 30)", ApplyFps},
@@ -552,8 +559,9 @@ class Parser {
             }
         }
         if (!frames) {
-            for (const std::string_view other : {"--deep", "--centre", "--extent", "--to-extent",
-                                                 "--frames", "--part", "--size", "--iterations"}) {
+            for (const std::string_view other :
+                 {"--deep", "--centre", "--extent", "--to-extent", "--frames", "--part", "--size",
+                  "--iterations", "--keyframes"}) {
                 if (Seen(other)) {
                     Fail(Concat({other,
                                  " does not go with --encode-video (it takes the frames "
@@ -578,6 +586,11 @@ class Parser {
             Fail("missing --frames K (for --render-zoom)");
         } else if (!Seen("--size")) {
             Fail("missing --size WxH");
+        } else if (line.zoom.keyframes &&
+                   (line.request.width % 2 != 0 || line.request.height % 2 != 0)) {
+            // A keyframe's centre is then its anchor frame, pixel for pixel.
+            Fail("--keyframes needs an even width and height, not " +
+                 std::to_string(line.request.width) + "x" + std::to_string(line.request.height));
         } else {
             line.action = CommandLine::Action::RenderZoom;
         }

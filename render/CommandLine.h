@@ -42,13 +42,16 @@ inline constexpr int kLocationHeight = 480;
 // A zoom's frames asked for (--render-zoom): written into `folder`, from
 // the request's extent to `toExtent` in `frames` frames, of which this run
 // renders share `part` of `parts`. The centre, size and limit are the
-// request's, as for a deep render.
+// request's, as for a deep render. With `keyframes`, the frames between
+// the keyframes are resampled from them (render/Keyframes.h), and the
+// shares are of the keyframes' groups.
 struct ZoomRequest {
     std::string folder;
     std::string toExtent;
     int frames = 0;
     int part = 1;
     int parts = 1;
+    bool keyframes = false;
 };
 
 // A video of a folder's frames asked for (--encode-video).

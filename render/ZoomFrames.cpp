@@ -19,8 +19,10 @@
 #include "deep/DeepSurfaceEngine.h"
 #include "picture/PictureFile.h"
 #include "picture/ReplacingFile.h"
+#include "render/Keyframes.h"
 #include "render/ProgressLine.h"
 #include "render/Render.h"
+#include "render/Resample.h"
 #include "render/ZoomPlan.h"
 #include "scene/Scene.h"
 
@@ -32,13 +34,22 @@ constexpr int kWritten = 0;
 constexpr int kNotWritten = 1;
 constexpr int kBadArgument = 2;
 
-// The picture of one frame's counts. Each frame is coloured on its own, as
-// --render colours it; one palette over the whole zoom (a transfer from the
-// counts of every frame) would replace this one call.
+// The picture of counts of the zoom's view (a frame's, or a keyframe's at
+// twice its size): the one place that colours the zoom. Each picture is
+// coloured on its own, as --render colours it, which for the deep engine's
+// colouring (a colour per count and limit) makes a keyframe's centre its
+// anchor frame's picture. One palette over the whole zoom (a histogram
+// transfer) would be made here from a first pass over the counts of every
+// frame (or keyframe) of the zoom, then applied to each picture alike.
 QImage FramePicture(const std::vector<std::int32_t>& counts, int width, int height,
                     std::int32_t limit) {
     return DeepPicture(counts, width, height, limit);
 }
+
+// The entry of a frame resampled from a keyframe: that keyframe's extent.
+// An exact zoom renders such a frame again; a zoom with keyframes keeps it.
+// A keyframe's anchor is its exact frame and has none.
+constexpr char kKeyframeEntry[] = "Keyframe";
 
 // What a frame's file keeps: the entries --render writes for its view.
 SceneEntries FrameEntries(const deep::DeepScene& frame) {
@@ -52,10 +63,11 @@ SceneEntries FrameEntries(const deep::DeepScene& frame) {
 enum class Found { Nothing, Whole, Broken, Other };
 
 // What is under a frame's name: nothing, this frame whole (a PNG that
-// decodes, of its size, with its entries), a file that does not read as
-// one (rendered again), or a picture of some other view (not ours to
-// replace).
-Found Examine(const std::string& path, const deep::DeepScene& frame) {
+// decodes, of its size, with its entries; for an exact zoom, not one
+// resampled from a keyframe), a file that does not read as one or a
+// resampled frame in an exact zoom (rendered again), or a picture of some
+// other view (not ours to replace).
+Found Examine(const std::string& path, const deep::DeepScene& frame, bool keyframes) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
         return Found::Nothing;
@@ -83,8 +95,10 @@ Found Examine(const std::string& path, const deep::DeepScene& frame) {
             return Found::Other;
         }
     }
-    return image.width() == frame.width && image.height() == frame.height ? Found::Whole
-                                                                          : Found::Other;
+    if (image.width() != frame.width || image.height() != frame.height) {
+        return Found::Other;
+    }
+    return keyframes || entries.count(kKeyframeEntry) == 0 ? Found::Whole : Found::Broken;
 }
 
 // The folder, made when missing (by this part or another at once); the
@@ -123,6 +137,34 @@ std::optional<std::string> WriteTable(const std::string& path, const std::string
     return std::nullopt;
 }
 
+// A share's piece of work: frames written from one render, either the
+// anchor's own (a frame rendered as it is) or a keyframe's.
+struct Work {
+    std::vector<int> frames;     // the frames to write
+    int anchor = 0;              // the frame rendered, or the keyframe's centre
+    std::string keyframeExtent;  // empty: no keyframe
+    double Cost() const {
+        return keyframeExtent.empty() ? 1.0 : static_cast<double>(kFramesAKeyframeCosts);
+    }
+};
+
+// The keyframe of an anchor frame: its view at twice its size and extent.
+deep::DeepScene KeyframeScene(deep::DeepScene anchor, const std::string& extent) {
+    anchor.extent = extent;
+    anchor.width *= 2;
+    anchor.height *= 2;
+    return anchor;
+}
+
+bool Drawable(const deep::DeepScene& scene) {
+    try {
+        deep::ParseDeepScene(scene);
+        return true;
+    } catch (const deep::DeepSceneError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int RunZoom(const RenderRequest& request, const ZoomRequest& zoom, std::ostream& errors) {
@@ -159,34 +201,82 @@ int RunZoom(const RenderRequest& request, const ZoomRequest& zoom, std::ostream&
         return kNotWritten;
     }
 
-    // The share's frames not yet there; another zoom's stop the run first.
-    std::vector<int> left;
-    for (int k = zoom.part - 1; k < zoom.frames; k += zoom.parts) {
-        const std::string path = folder + FrameName(k);
-        switch (Examine(path, frameScene(k))) {
-            case Found::Whole:
-                break;
-            case Found::Other:
-                errors << "quarvel: --render-zoom: \"" << path
-                       << "\" is a picture of another view; give this zoom a folder of its own\n";
+    // The share's work: its frames not yet there, one by one or by their
+    // keyframe's group; another zoom's frames stop the run first.
+    std::vector<Work> works;
+    const auto missing = [&](const std::vector<int>& frames, std::vector<int>& left) {
+        for (const int k : frames) {
+            const std::string path = folder + FrameName(k);
+            switch (Examine(path, frameScene(k), zoom.keyframes)) {
+                case Found::Whole:
+                    break;
+                case Found::Other:
+                    errors
+                        << "quarvel: --render-zoom: \"" << path
+                        << "\" is a picture of another view; give this zoom a folder of its own\n";
+                    return false;
+                case Found::Nothing:
+                case Found::Broken:
+                    left.push_back(k);
+                    break;
+            }
+        }
+        return true;
+    };
+    if (zoom.keyframes) {
+        const std::vector<KeyframeGroup> groups = KeyframeGroups(extents);
+        for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+            if (!InPart(g, zoom.part, zoom.parts)) {
+                continue;
+            }
+            const KeyframeGroup& group = groups[static_cast<std::size_t>(g)];
+            Work work{{}, group.anchor, group.keyframeExtent};
+            if (!missing(group.frames, work.frames)) {
                 return kNotWritten;
-            case Found::Nothing:
-            case Found::Broken:
-                left.push_back(k);
-                break;
+            }
+            if (work.frames.size() == 1 && work.frames[0] == work.anchor) {
+                // The anchor alone is missing: its own render is the
+                // keyframe's centre, at a quarter of the pixels.
+                work.keyframeExtent.clear();
+            }
+            if (!work.keyframeExtent.empty() &&
+                !Drawable(KeyframeScene(frameScene(work.anchor), work.keyframeExtent))) {
+                // Beyond the engine's largest extent (a zoom that stays
+                // wide): its frames are rendered as they are.
+                for (const int k : work.frames) {
+                    works.push_back({{k}, k, {}});
+                }
+            } else if (!work.frames.empty()) {
+                works.push_back(std::move(work));
+            }
+        }
+    } else {
+        for (int k = zoom.part - 1; k < zoom.frames; k += zoom.parts) {
+            Work work{{}, k, {}};
+            if (!missing({k}, work.frames)) {
+                return kNotWritten;
+            }
+            if (!work.frames.empty()) {
+                works.push_back(std::move(work));
+            }
         }
     }
-    if (left.empty()) {
+    if (works.empty()) {
         return kWritten;
     }
 
     ProgressLine progress(stderr);
-    const std::size_t pixels = static_cast<std::size_t>(request.width) * request.height;
+    // The share's cost in frames' pixels: a keyframe has four frames'.
+    double total = 0;
+    for (const Work& work : works) {
+        total += work.Cost();
+    }
     try {
-        std::vector<std::int32_t> counts(pixels);
+        std::vector<std::int32_t> counts;
         const deep::DeepSurfaceEngine engine(frameScene(0));
         // The deepest frame of the whole zoom, whichever part this is: every
-        // part then renders with the same orbit.
+        // part then renders with the same orbit. A keyframe's pixels are
+        // its anchor's: it needs no more.
         const int deepest = deep::ParseDeepScene(frameScene(0)).extent <
                                     deep::ParseDeepScene(frameScene(zoom.frames - 1)).extent
                                 ? 0
@@ -194,28 +284,47 @@ int RunZoom(const RenderRequest& request, const ZoomRequest& zoom, std::ostream&
         progress.Show(0, "reference orbit");
         engine.ShareOrbitFor(frameScene(deepest));
         std::atomic<int> rows{0};
-        for (std::size_t n = 0; n < left.size(); ++n) {
-            const int k = left[n];
-            const std::string what = "frame " + std::to_string(k) + " (" + std::to_string(n + 1) +
-                                     " of " + std::to_string(left.size()) + ")";
+        double done = 0;
+        for (std::size_t n = 0; n < works.size(); ++n) {
+            const Work& work = works[n];
+            const bool keyed = !work.keyframeExtent.empty();
+            const deep::DeepScene scene =
+                keyed ? KeyframeScene(frameScene(work.anchor), work.keyframeExtent)
+                      : frameScene(work.anchor);
+            const std::string what =
+                (keyed ? "keyframe of frames " + std::to_string(work.frames.front()) + "-" +
+                             std::to_string(work.frames.back())
+                       : "frame " + std::to_string(work.anchor)) +
+                " (" + std::to_string(n + 1) + " of " + std::to_string(works.size()) + ")";
             rows = 0;
+            const double cost = work.Cost();
             const auto rowDone = [&](int) {
-                const double done =
-                    (static_cast<double>(n) + static_cast<double>(++rows) / request.height) /
-                    static_cast<double>(left.size());
-                progress.Show(done, what);
+                progress.Show((done + cost * static_cast<double>(++rows) / scene.height) / total,
+                              what);
             };
-            const deep::DeepScene scene = frameScene(k);
+            counts.resize(static_cast<std::size_t>(scene.width) * scene.height);
             engine.RenderFrameCounts(scene, counts, rowDone);
-            const std::string path = folder + FrameName(k);
-            const QString failure =
-                WritePicture(FramePicture(counts, scene.width, scene.height, scene.limit),
-                             PictureInfo{FrameEntries(scene)}, QFile::decodeName(path.c_str()));
-            if (!failure.isEmpty()) {
-                progress.Finish();
-                errors << failure.toLocal8Bit().constData() << '\n';
-                return kNotWritten;
+            const QImage picture = FramePicture(counts, scene.width, scene.height, scene.limit);
+            for (const int k : work.frames) {
+                const deep::DeepScene frame = frameScene(k);
+                PictureInfo info{FrameEntries(frame)};
+                if (keyed && k != work.anchor) {
+                    info.entries[kKeyframeEntry] = work.keyframeExtent;
+                }
+                const std::string path = folder + FrameName(k);
+                const QString failure = WritePicture(
+                    keyed ? FrameFromKeyframe(
+                                picture, ExtentRatio(frame.extent, frameScene(work.anchor).extent),
+                                frame.width, frame.height)
+                          : picture,
+                    info, QFile::decodeName(path.c_str()));
+                if (!failure.isEmpty()) {
+                    progress.Finish();
+                    errors << failure.toLocal8Bit().constData() << '\n';
+                    return kNotWritten;
+                }
             }
+            done += cost;
         }
     } catch (const deep::DeepSceneError& error) {
         progress.Finish();

@@ -25,7 +25,8 @@ std::string FramesTable(const std::vector<std::string>& extents);
 
 // Whether frame k is share `part` of `parts` (1 <= part <= parts): the
 // frames with k mod parts = part - 1, so the shares of parts 1 .. parts
-// hold every frame once, and each share goes from shallow to deep.
+// hold every frame once, and each share goes from shallow to deep. With
+// keyframes, k counts the keyframes' groups instead (render/Keyframes.h).
 inline bool InPart(int frame, int part, int parts) {
     return frame % parts == part - 1;
 }

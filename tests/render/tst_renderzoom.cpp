@@ -1,7 +1,10 @@
 // A zoom's frames: their extents (hand-worked), names and shares; the real
 // program's frames against its single renders of the same views, in parts,
 // kept when there, replaced when broken, refused when another zoom's, and
-// a run killed at any moment leaving only whole frames.
+// a run killed at any moment leaving only whole frames. Keyframes: their
+// groups and texts (hand-worked), the resampling against an exact
+// computation of each pixel's area mean, and the frames they make against
+// the exact frames.
 
 #include <QtTest>
 
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <string>
@@ -26,7 +30,9 @@
 
 #include "deep/DeepScene.h"
 #include "render/CommandLine.h"
+#include "render/Keyframes.h"
 #include "render/ProgressLine.h"
+#include "render/Resample.h"
 #include "render/ZoomPlan.h"
 
 using namespace quarvel;
@@ -137,6 +143,44 @@ QString Frame(const QString& folder, int k) {
     return folder + "/" + QString::fromStdString(FrameName(k));
 }
 
+// The test's own PSNR of two pictures of one size: 10 log10(255^2 / MSE)
+// over the R, G and B channels; infinity when they are equal.
+double Psnr(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int j = 0; j < a.height(); ++j) {
+        for (int i = 0; i < a.width(); ++i) {
+            const QRgb x = a.pixel(i, j);
+            const QRgb y = b.pixel(i, j);
+            for (const int d : {qRed(x) - qRed(y), qGreen(x) - qGreen(y), qBlue(x) - qBlue(y)}) {
+                sum += static_cast<double>(d) * d;
+            }
+        }
+    }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? qInf() : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Groups written "first-last:keyframe extent" (or "k" for a frame alone),
+// joined by spaces.
+QString GroupsText(const std::vector<KeyframeGroup>& groups) {
+    QStringList parts;
+    for (const KeyframeGroup& g : groups) {
+        if (g.keyframeExtent.empty()) {
+            parts << (g.frames.size() == 1 ? QString::number(g.frames[0]) : QString("bad"));
+        } else {
+            parts << QString("%1-%2:%3")
+                         .arg(g.frames.front())
+                         .arg(g.frames.back())
+                         .arg(QString::fromStdString(g.keyframeExtent));
+        }
+        // The anchor is the deepest: the last.
+        if (g.anchor != g.frames.back()) {
+            parts << "anchor?";
+        }
+    }
+    return parts.join(' ');
+}
+
 }  // namespace
 
 class tst_renderzoom : public QObject {
@@ -159,6 +203,17 @@ class tst_renderzoom : public QObject {
     void framesThereAreKeptBrokenOnesRedone();
     void anotherZoomsFolderIsRefused();
     void killedRunLeavesOnlyWholeFrames();
+    void keyframeGroups_data();
+    void keyframeGroups();
+    void twiceDecimal_data();
+    void twiceDecimal();
+    void log2OfDecimal_data();
+    void log2OfDecimal();
+    void resampleHandWorked_data();
+    void resampleHandWorked();
+    void resampleIsTheAreaMean();
+    void keyframesMakeCloseFramesAndExactAnchors();
+    void keyframePartsMakeTheSameFramesAndRemakeThem();
 };
 
 void tst_renderzoom::extentsAreHandWorked_data() {
@@ -298,6 +353,14 @@ void tst_renderzoom::commandLines_data() {
         << QStringList{"--encode-video", "a.mp4", "d", "--size", "4x4"} << "--size does not go";
     QTest::newRow("both") << QStringList{"--encode-video", "a.mp4", "d", "--render-zoom", "d"}
                           << "--render-zoom and --encode-video";
+    QTest::newRow("keyframes") << (zoom + QStringList{"--keyframes"}) << "";
+    QTest::newRow("keyframes, odd width")
+        << (zoom.mid(0, 13) + QStringList{"63x48", "--keyframes"}) << "--keyframes needs an even";
+    QTest::newRow("keyframes, odd height")
+        << (zoom.mid(0, 13) + QStringList{"64x47", "--keyframes"}) << "--keyframes needs an even";
+    QTest::newRow("odd size without keyframes") << (zoom.mid(0, 13) + QStringList{"63x47"}) << "";
+    QTest::newRow("keyframes with video")
+        << QStringList{"--encode-video", "a.mp4", "d", "--keyframes"} << "--keyframes does not go";
 }
 
 void tst_renderzoom::commandLines() {
@@ -512,6 +575,325 @@ void tst_renderzoom::killedRunLeavesOnlyWholeFrames() {
     }
     QVERIFY2(caughtWriting, "no kill landed while a frame was being written");
     QVERIFY(killed >= 4);
+}
+
+void tst_renderzoom::keyframeGroups_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("expected");
+    // 4 to 0.5 is three halvings; in 16 frames, 5 a halving: frames 5, 10
+    // and 15 are 2, 1 and 0.5, the anchors, each keyframe twice its text.
+    QTest::newRow("5 a halving") << "4"
+                                 << "0.5" << 16 << "0 1-5:4 6-10:2 11-15:1.0";
+    // The same zoom out: the frames in shrinking order from the last.
+    QTest::newRow("zoom out") << "0.5"
+                              << "4" << 16 << "15 14-10:4 9-5:2 4-0:1.0";
+    // 4 frames a halving: a keyframe (four frames' pixels) would cost as
+    // much as they do, so each is rendered as it is.
+    QTest::newRow("4 a halving") << "4"
+                                 << "1" << 9 << "0 1 2 3 4 5 6 7 8";
+    // 6 a halving over 1.5 halvings (4 to 4 / 2^1.5, 10 frames): frames
+    // 1-6 reach the first halving; 7-9 are the rest, too few.
+    QTest::newRow("a part halving at the end") << "4"
+                                               << "1.4142135623730950488" << 10 << "0 1-6:4 7 8 9";
+    // The same extent throughout: one halving holds every frame.
+    QTest::newRow("no zoom") << "1e-20"
+                             << "1e-20" << 7 << "0 1-6:2e-20";
+    // 2 frames a halving: all rendered as they are.
+    QTest::newRow("fast zoom") << "4"
+                               << "1e-10" << 6 << "0 1 2 3 4 5";
+}
+
+void tst_renderzoom::keyframeGroups() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, frames);
+    QFETCH(QString, expected);
+    const std::vector<std::string> extents =
+        ZoomExtents(from.toStdString(), to.toStdString(), frames);
+    const std::vector<KeyframeGroup> groups = KeyframeGroups(extents);
+    QCOMPARE(GroupsText(groups), expected);
+    // Within a group every frame's extent is 1 to 2 times the anchor's.
+    for (const KeyframeGroup& g : groups) {
+        for (const int k : g.frames) {
+            const double ratio = ExtentRatio(extents[static_cast<std::size_t>(k)],
+                                             extents[static_cast<std::size_t>(g.anchor)]);
+            QVERIFY2(ratio >= 1 && ratio <= 2 * (1 + 1e-9), qPrintable(QString::number(ratio)));
+        }
+    }
+}
+
+void tst_renderzoom::twiceDecimal_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("twice");
+    QTest::newRow("exponent kept") << "1.25e-7"
+                                   << "2.50e-7";
+    QTest::newRow("a carry out") << "0.5"
+                                 << "1.0";
+    QTest::newRow("no leading digit") << ".5"
+                                      << "1.0";
+    QTest::newRow("whole") << "7"
+                           << "14";
+    QTest::newRow("carries through") << "9.99E5"
+                                     << "19.98E5";
+    QTest::newRow("twenty digits") << "1.9999999999999999999e-300"
+                                   << "3.9999999999999999998e-300";
+    QTest::newRow("sign") << "+4.5"
+                          << "+9.0";
+}
+
+void tst_renderzoom::twiceDecimal() {
+    QFETCH(QString, text);
+    QFETCH(QString, twice);
+    QCOMPARE(QString::fromStdString(TwiceDecimal(text.toStdString())), twice);
+}
+
+void tst_renderzoom::log2OfDecimal_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("one") << "1" << 0.0;
+    QTest::newRow("eight") << "8" << 3.0;
+    QTest::newRow("an eighth") << "0.125" << -3.0;
+    QTest::newRow("leading zeros") << "000.0625" << -4.0;
+    // 1024000 = 2^10 * 1000: 10 + 3 log2(10) = 10 + 9.965784284662087.
+    QTest::newRow("1024e3") << "1024e3" << 19.965784284662087;
+    // Beyond a double: -100000 log2(10) = -332192.80948873623.
+    QTest::newRow("1e-100000") << "1e-100000" << -332192.80948873623;
+    // More digits than a double keeps: 2^70 = 1180591620717411303424.
+    QTest::newRow("2^70 in full") << "1180591620717411303424" << 70.0;
+    QTest::newRow("2^-70 below the point")
+        << "0.000000000000000000000847032947254300339068322500978" << -70.0;
+}
+
+void tst_renderzoom::log2OfDecimal() {
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    const double got = Log2OfDecimal(text.toStdString());
+    QVERIFY2(std::abs(got - expected) <= 1e-14 * std::max(1.0, std::abs(expected)),
+             qPrintable(QString::number(got, 'g', 17)));
+}
+
+void tst_renderzoom::resampleHandWorked_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("reds");  // the 4 x 2 frame's reds, row by row
+    // The keyframe: 8 x 4 pixels, red 10 m + 40 n at column m, row n; the
+    // frame's pixel (i, j) covers x from 4 + scale (i - 2), y from
+    // 2 + scale (j - 1), each side `scale` long. The red is a sum of a
+    // column's part and a row's, so its mean is theirs.
+    // Scale 1: the centre 4 x 2 (columns 2-5, rows 1-2).
+    QTest::newRow("scale 1: the centre") << 1.0 << QList<int>{60, 70, 80, 90, 100, 110, 120, 130};
+    // Scale 2: 2 x 2 blocks, columns 2i, 2i+1 and rows 2j, 2j+1: mean
+    // 10 (2i + 1/2) + 40 (2j + 1/2) = 20 i + 80 j + 25.
+    QTest::newRow("scale 2: blocks") << 2.0 << QList<int>{25, 45, 65, 85, 105, 125, 145, 165};
+    // Scale 1.5: across, pixel 0 covers x 1 to 2.5 (column 1 whole, 2 a
+    // half): (10 + 20/2) / 1.5 = 13.33; pixel 1, 2.5 to 4: (20/2 + 30) / 1.5
+    // = 26.67; pixel 2, 4 to 5.5: (40 + 50/2) / 1.5 = 43.33; pixel 3, 5.5 to
+    // 7: (50/2 + 60) / 1.5 = 56.67. Down, row 0 covers y 0.5 to 2:
+    // (0/2 + 40) / 1.5 = 26.67; row 1, 2 to 3.5: (80 + 120/2) / 1.5 = 93.33.
+    // The sums rounded: 40, 53.33, 70, 83.33; 106.67, 120, 136.67, 150.
+    QTest::newRow("scale 1.5") << 1.5 << QList<int>{40, 53, 70, 83, 107, 120, 137, 150};
+}
+
+void tst_renderzoom::resampleHandWorked() {
+    QFETCH(double, scale);
+    QFETCH(QList<int>, reds);
+    QImage key(8, 4, QImage::Format_RGB32);
+    for (int n = 0; n < 4; ++n) {
+        for (int m = 0; m < 8; ++m) {
+            key.setPixel(m, n, qRgb(10 * m + 40 * n, m, n));
+        }
+    }
+    const QImage frame = FrameFromKeyframe(key, scale, 4, 2);
+    QCOMPARE(frame.size(), QSize(4, 2));
+    QList<int> got;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            got << qRed(frame.pixel(i, j));
+        }
+    }
+    QCOMPARE(got, reds);
+}
+
+void tst_renderzoom::resampleIsTheAreaMean() {
+    // Random keyframes and scales of eighths: each pixel's square then has
+    // its corners on a grid of eighths of a keyframe pixel, and its mean is
+    // worked out exactly in whole numbers over that grid (every keyframe
+    // pixel 64 cells), rounded half up, as the resampling rounds.
+    QRandomGenerator random(3131);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int width = 2 * random.bounded(1, 9);
+        const int height = 2 * random.bounded(1, 9);
+        const int eighths = random.bounded(8, 17);  // scale 1 to 2
+        const double scale = eighths / 8.0;
+        // The keyframe holds the view, its sides' excess even.
+        const int keyWidth = width * 2;
+        const int keyHeight = height * 2;
+        QImage key(keyWidth, keyHeight, QImage::Format_RGB32);
+        const bool flat = trial % 10 == 0;
+        const QRgb one = random.generate();
+        for (int n = 0; n < keyHeight; ++n) {
+            for (int m = 0; m < keyWidth; ++m) {
+                key.setPixel(m, n, (flat ? one : random.generate()) | 0xff000000u);
+            }
+        }
+        const QImage frame = FrameFromKeyframe(key, scale, width, height);
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                // In eighths: x from 8 K/2 + eighths (i - W/2), `eighths` long.
+                const int x0 = 4 * keyWidth + eighths * (i - width / 2);
+                const int y0 = 4 * keyHeight + eighths * (j - height / 2);
+                std::int64_t sum[3] = {0, 0, 0};
+                std::int64_t cells = 0;
+                for (int y = y0; y < y0 + eighths; ++y) {
+                    for (int x = x0; x < x0 + eighths; ++x) {
+                        if (x < 0 || y < 0 || x >= 8 * keyWidth || y >= 8 * keyHeight) {
+                            continue;
+                        }
+                        const QRgb c = key.pixel(x / 8, y / 8);
+                        sum[0] += qRed(c);
+                        sum[1] += qGreen(c);
+                        sum[2] += qBlue(c);
+                        ++cells;
+                    }
+                }
+                const auto mean = [cells](std::int64_t s) {
+                    return static_cast<int>((2 * s + cells) / (2 * cells));
+                };
+                const QRgb got = frame.pixel(i, j);
+                const QRgb expected = qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+                if (got != expected) {
+                    QFAIL(qPrintable(
+                        QString("trial %1: %2x%3 at scale %4, pixel (%5, %6): %7, not %8")
+                            .arg(trial)
+                            .arg(width)
+                            .arg(height)
+                            .arg(scale)
+                            .arg(i)
+                            .arg(j)
+                            .arg(got, 0, 16)
+                            .arg(expected, 0, 16)));
+                }
+                if (flat) {
+                    QCOMPARE(got, one | 0xff000000u);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The keyframe zoom: seahorse valley from 1e-3 to 1.25e-4, three halvings
+// in 16 frames, 5 a halving: groups 1-5, 6-10, 11-15 with the anchors 5,
+// 10 and 15 at 5e-4, 2.5e-4 and 1.25e-4, and frame 0 alone.
+const QStringList kKeyView = {"--deep", "--centre", "-0.743643887037151", "0.131825904205330",
+                              "--size", "64x48",    "--iterations",       "1000"};
+
+QStringList KeyframeZoom(const QString& folder, const QStringList& more = {}) {
+    return QStringList{"--render-zoom", folder,    "--extent", "1e-3",
+                       "--to-extent",   "1.25e-4", "--frames", "16"} +
+           kKeyView + more;
+}
+
+// The least PSNR a resampled frame of that zoom has against its exact
+// frame. Area averaging at 1.15 to 1.74 times the frame's pixels gave
+// 32.0 to 34.6 dB there; a resampling off by a pixel, or of the wrong
+// keyframe, gives below 20.
+constexpr double kLeastKeyframePsnr = 28.0;
+
+}  // namespace
+
+void tst_renderzoom::keyframesMakeCloseFramesAndExactAnchors() {
+    QTemporaryDir dir;
+    const QString exact = dir.path() + "/exact";
+    const QString keyed = dir.path() + "/keyed";
+    QCOMPARE(Quarvel(KeyframeZoom(exact)).status, 0);
+    const Run run = Quarvel(KeyframeZoom(keyed, {"--keyframes"}));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(Names(keyed), Names(exact));
+    QCOMPARE(TableExtents(keyed), TableExtents(exact));
+    const std::vector<std::string> extents = TableExtents(exact);
+    const std::set<int> anchors = {0, 5, 10, 15};
+    for (int k = 0; k < 16; ++k) {
+        const QImage frame(Frame(keyed, k));
+        QCOMPARE(frame.size(), QSize(64, 48));
+        const QString what = QString("frame %1").arg(k);
+        if (anchors.count(k) != 0) {
+            // The anchors are the exact renders of their views.
+            QVERIFY2(
+                frame == SingleRender(dir.path(), extents[static_cast<std::size_t>(k)], kKeyView),
+                qPrintable(what));
+            QVERIFY2(frame.text("Keyframe").isEmpty(), qPrintable(what));
+        } else {
+            const double psnr = Psnr(frame, QImage(Frame(exact, k)));
+            QVERIFY2(psnr >= kLeastKeyframePsnr && std::isfinite(psnr),
+                     qPrintable(what + QString(": %1 dB").arg(psnr)));
+            // Marked as resampled, with its keyframe's extent.
+            // Twice the anchors' texts 5e-4, 2.5e-4 and 1.25e-4.
+            const QString keyframe = k < 5 ? "10e-4" : k < 10 ? "5.0e-4" : "2.50e-4";
+            QCOMPARE(frame.text("Keyframe"), keyframe);
+        }
+    }
+    // A keyframe run again keeps every frame; an exact run renders the
+    // resampled ones again and keeps the anchors, then equals the exact zoom.
+    std::vector<FileId> before;
+    for (int k = 0; k < 16; ++k) {
+        before.push_back(IdOf(Frame(keyed, k)));
+    }
+    QCOMPARE(Quarvel(KeyframeZoom(keyed, {"--keyframes"})).status, 0);
+    for (int k = 0; k < 16; ++k) {
+        QVERIFY2(IdOf(Frame(keyed, k)) == before[static_cast<std::size_t>(k)],
+                 qPrintable(QString("frame %1").arg(k)));
+    }
+    QCOMPARE(Quarvel(KeyframeZoom(keyed)).status, 0);
+    for (int k = 0; k < 16; ++k) {
+        const bool anchor = anchors.count(k) != 0;
+        QVERIFY2((IdOf(Frame(keyed, k)) == before[static_cast<std::size_t>(k)]) == anchor,
+                 qPrintable(QString("frame %1").arg(k)));
+        QVERIFY2(QImage(Frame(keyed, k)) == QImage(Frame(exact, k)),
+                 qPrintable(QString("frame %1").arg(k)));
+    }
+}
+
+void tst_renderzoom::keyframePartsMakeTheSameFramesAndRemakeThem() {
+    QTemporaryDir dir;
+    const QString whole = dir.path() + "/whole";
+    QCOMPARE(Quarvel(KeyframeZoom(whole, {"--keyframes"})).status, 0);
+    const QString parts = dir.path() + "/parts";
+    // Shares of the groups 0, 1-5, 6-10, 11-15: part 1 of 2 the first and
+    // the third.
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "1/2"})).status, 0);
+    QCOMPARE(Names(parts),
+             (std::vector<std::string>{"frame-00000.png", "frame-00006.png", "frame-00007.png",
+                                       "frame-00008.png", "frame-00009.png", "frame-00010.png",
+                                       "frames.tsv"}));
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "2/2"})).status, 0);
+    QCOMPARE(Names(parts), Names(whole));
+    for (int k = 0; k < 16; ++k) {
+        QVERIFY2(QImage(Frame(parts, k)) == QImage(Frame(whole, k)),
+                 qPrintable(QString("frame %1").arg(k)));
+    }
+    // Frames gone are made again as they were, the others kept: an anchor
+    // alone (10), and an anchor with a frame of its group (15 and 12).
+    std::vector<FileId> before;
+    for (int k = 0; k < 16; ++k) {
+        before.push_back(IdOf(Frame(parts, k)));
+    }
+    const std::set<int> gone = {10, 12, 15};
+    for (const int k : gone) {
+        QVERIFY(QFile::remove(Frame(parts, k)));
+    }
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "1/2"})).status, 0);
+    QCOMPARE(Quarvel(KeyframeZoom(parts, {"--keyframes", "--part", "2/2"})).status, 0);
+    for (int k = 0; k < 16; ++k) {
+        const QString what = QString("frame %1").arg(k);
+        QVERIFY2((IdOf(Frame(parts, k)) == before[static_cast<std::size_t>(k)]) ==
+                     (gone.count(k) == 0),
+                 qPrintable(what));
+        QVERIFY2(QImage(Frame(parts, k)) == QImage(Frame(whole, k)), qPrintable(what));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_renderzoom)
