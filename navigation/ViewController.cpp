@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "deep/DeepCost.h"
 #include "deep/DeepScene.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "navigation/DeepSteps.h"
@@ -321,8 +322,7 @@ std::optional<std::string> ViewController::DeepRefusal(const DeepPlace& place) {
     try {
         // The engine's own checks, on the texts before any conversion.
         deep::ParseDeepScene({place.centreRe, place.centreIm, place.extent,
-                              std::max(client_.width, 1), std::max(client_.height, 1),
-                              deepLimit_});
+                              std::max(client_.width, 1), std::max(client_.height, 1), deepLimit_});
     } catch (const deep::DeepSceneError& error) {
         return std::string("Not taken in deep: ") + error.what();
     }
@@ -421,9 +421,10 @@ void ViewController::SearchFinished() {
         return;
     }
     const std::string period = " of period " + std::to_string(feature.period);
-    note_ = feature.kind == deep::FeatureKind::Minibrot
-                ? "A minibrot" + period
-                : "A Misiurewicz point" + period + ", preperiod " + std::to_string(feature.preperiod);
+    note_ =
+        feature.kind == deep::FeatureKind::Minibrot
+            ? "A minibrot" + period
+            : "A Misiurewicz point" + period + ", preperiod " + std::to_string(feature.preperiod);
     emit noted();
 }
 
@@ -562,13 +563,27 @@ void ViewController::StartPlot(std::optional<RegionTexts> typed) {
         // Every deep plot goes through the deep engine, with the deep limit.
         TakeFieldLimit();
         deep::DeepScene scene{deep_->centreRe, deep_->centreIm, deep_->extent,
-                              client_.width, client_.height, deepLimit_};
+                              client_.width,   client_.height,  deepLimit_};
+        NoteCost(scene);
         engine = std::make_unique<deep::DeepSurfaceEngine>(std::move(scene));
     }
     job_ = std::make_unique<PlotJob>(surface_, std::move(engine), options_, [this] {
         QMetaObject::invokeMethod(this, &ViewController::PlotFinished, Qt::QueuedConnection);
     });
     emit plotStarted();
+}
+
+void ViewController::NoteCost(const deep::DeepScene& scene) {
+    // A frame of minutes or more says so as it starts: Esc stops it at once.
+    try {
+        const deep::DeepCost cost = deep::EstimateDeepCost(scene);
+        if (cost.orbitSeconds > 60) {
+            note_ = "This view's reference orbit alone may take " +
+                    deep::DurationText(cost.orbitSeconds) + " (Esc stops it)";
+        }
+    } catch (const deep::DeepSceneError&) {
+        // the plot names it
+    }
 }
 
 void ViewController::Stop() {

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include "deep/DeepScene.h"
 #include "deep/FeatureFinder.h"
 #include "navigation/FeatureSearchJob.h"
 #include "navigation/History.h"
@@ -194,6 +195,8 @@ class ViewController : public QObject {
     // one's, in one coordinate system; nothing without both.
     std::optional<std::pair<ViewCorners, ViewCorners>> StepViews() const;
     void StartPlot(std::optional<RegionTexts> typed);
+    // A deep plot whose reference orbit may take minutes: the note says so.
+    void NoteCost(const deep::DeepScene& scene);
     void PlotFinished();
     void EndPlot(bool report, bool replaced = false);
     // The history's part: the scene now drawn is a step of `kind`.
@@ -255,7 +258,7 @@ class ViewController : public QObject {
     std::int32_t deepLimit_ = 0;
     std::optional<std::string> deepLimitText_;  // the field's text it was last taken from
     std::unique_ptr<FeatureSearchJob> search_;
-    Region pressRegion_;        // the region before a zoom box's first corner
+    Region pressRegion_;     // the region before a zoom box's first corner
     ClientPoint deepPress_;  // the zoom box's first corner in deep mode
 };
 

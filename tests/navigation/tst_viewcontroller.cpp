@@ -124,6 +124,7 @@ class tst_viewcontroller : public QObject {
     void historyMergesRunsBackAndForward();
     void stepDuringAPlotEndsItForACleanPicture();
     void previewViewsAcrossEngines();
+    void longDeepFrameSaysSoAndStops();
 };
 
 void tst_viewcontroller::typedRegionPlotsOverThePicture() {
@@ -481,10 +482,9 @@ void tst_viewcontroller::previewViewsAcrossEngines() {
     Fixture f;
     f.controller.SetClient({1280, 1024});
     std::vector<std::pair<ViewCorners, ViewCorners>> steps;
-    QObject::connect(&f.controller, &ViewController::stepping,
-                     [&](const ViewCorners& from, const ViewCorners& to) {
-                         steps.emplace_back(from, to);
-                     });
+    QObject::connect(
+        &f.controller, &ViewController::stepping,
+        [&](const ViewCorners& from, const ViewCorners& to) { steps.emplace_back(from, to); });
     const RegionTexts typed = Typed("-1.5", "1.5", "-1.5", "1.5");
     f.controller.PlotTyped(typed);
     QVERIFY(f.WaitForPlot());
@@ -506,6 +506,27 @@ void tst_viewcontroller::previewViewsAcrossEngines() {
     f.controller.Home(typed);
     QVERIFY(f.WaitForPlot());
     QVERIFY(steps.empty());  // neither into the place nor out of it
+}
+
+// A deep frame at 1e-99999 with the largest limit: its reference orbit
+// runs at some 332,000 bits, a millisecond or more a step, for up to 2^21
+// kept steps, over half an hour before any pixel: the note says so as it
+// starts, and Stop ends it with the orbit unfinished. A frame of 60 steps
+// at 1e-10 says nothing.
+void tst_viewcontroller::longDeepFrameSaysSoAndStops() {
+    Fixture f;
+    f.controller.SetClient({8, 6});
+    f.controller.GoToDeep(DeepPlace{"-1", "0", "1e-10"}, 60);
+    QVERIFY(f.WaitForPlot());
+    QVERIFY2(f.controller.Note().find("may take") == std::string::npos,
+             f.controller.Note().c_str());
+    f.controller.GoToDeep(DeepPlace{"-1.5", "0.001", "1e-99999"}, 2147483647);
+    QVERIFY(f.controller.Plotting());
+    QVERIFY2(f.controller.Note().find("may take") != std::string::npos,
+             f.controller.Note().c_str());
+    f.controller.Stop();
+    QVERIFY(f.WaitForPlot());
+    QVERIFY(f.controller.LastPlotStopped());
 }
 
 QTEST_GUILESS_MAIN(tst_viewcontroller)
