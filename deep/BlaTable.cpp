@@ -52,6 +52,14 @@ Run OneStep(const ReferenceOrbit& orbit, std::int64_t m) {
     return run;
 }
 
+// Bounds beyond any use (runs that far out of reach are unusable, and
+// their bounds would otherwise square their exponents level by level)
+// held at 2^(2^20), where products of two stay far inside the exponents.
+ExpReal Capped(ExpReal x) {
+    constexpr std::int64_t kTop = std::int64_t{1} << 20;
+    return x.e > kTop ? ExpReal{0.5, kTop} : x;
+}
+
 // The error terms of x then y (the Run's bounds): with w = F_x(d),
 // |w| <= Wd |d| + Wc |dc| + tau_x and T_z(d) = A_y T_x(d) + T_y(w).
 void MergeBounds(const Run& x, const Run& y, ExpReal largestOffset, Run& z) {
@@ -67,6 +75,9 @@ void MergeBounds(const Run& x, const Run& y, ExpReal largestOffset, Run& z) {
     z.aErr = ay * x.aErr + y.aErr * ax + x.aErr * y.aErr + kRounding * ay * ax;
     z.bErr = ay * x.bErr + y.aErr * (bx + x.bErr) + y.bErr + kRounding * (ay * bx + z.b.Abs());
     z.g = x.g * y.g;
+    for (ExpReal* part : {&z.qa, &z.qb, &z.qc, &z.tau, &z.aErr, &z.bErr, &z.g}) {
+        *part = Capped(*part);
+    }
 }
 
 // x then y.
