@@ -94,6 +94,8 @@ void RenderView(benchmark::State& state, const DeepScene& scene, const std::stri
         state.counters["orbit_MB"] = engine.Stats().orbitBytes / 1e6;
         state.counters["tables_MB"] = engine.Stats().tableBytes / 1e6;
         state.counters["recomputed"] = static_cast<double>(engine.Stats().recomputed);
+        state.counters["past_dd"] = static_cast<double>(engine.Stats().recomputedSecond);
+        state.counters["mpfr"] = static_cast<double>(engine.Stats().recomputedDirectly);
         state.counters["recompute_cpu_s"] = engine.Stats().recomputeSeconds;
         state.counters["cpu_s"] = cpu;
     }
@@ -122,8 +124,7 @@ constexpr std::int32_t kFrameLimit = 100000;
 
 void DeepFrame(benchmark::State& state, const char* view, int threads) {
     const DeepTestView& v = View(view);
-    ImageSurface image(QSize(kWidth, kHeight), quarvel::RGB(255, 255, 255),
-                       quarvel::RGB(0, 0, 0));
+    ImageSurface image(QSize(kWidth, kHeight), quarvel::RGB(255, 255, 255), quarvel::RGB(0, 0, 0));
     quarvel::PlotOptions options;
     options.threads = threads;
     for (auto _ : state) {
@@ -151,12 +152,13 @@ void DeepFrame(benchmark::State& state, const char* view, int threads) {
 
 void PrintFrames() {
     for (auto& [view, frames] : g_frames) {
-        std::printf("\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the "
-                    "runs; busy: processor time / (wall time x threads))\n",
-                    view.c_str(), kFrameLimit, kWidth, kHeight);
-        std::printf("%7s %4s %9s %8s %8s %9s %9s %7s %7s %7s %9s\n", "threads", "ran",
-                    "frame_ms", "cpu_ms", "orbit_ms", "tables_ms", "pixels_ms", "rest_ms",
-                    "copy_ms", "busy%", "scaling%");
+        std::printf(
+            "\nDeep frame %s at N %d, %d x %d, onto the window's image (best of the "
+            "runs; busy: processor time / (wall time x threads))\n",
+            view.c_str(), kFrameLimit, kWidth, kHeight);
+        std::printf("%7s %4s %9s %8s %8s %9s %9s %7s %7s %7s %9s\n", "threads", "ran", "frame_ms",
+                    "cpu_ms", "orbit_ms", "tables_ms", "pixels_ms", "rest_ms", "copy_ms", "busy%",
+                    "scaling%");
         const double one = frames.count(1) != 0 ? frames[1].seconds : 0;
         for (const auto& [threads, f] : frames) {
             const DeepStats& s = f.stats;
@@ -232,8 +234,8 @@ double StopDelay(const DeepScene& scene, const DeepOptions& options) {
         engine.Render(scene, counts, &stop, options);
         const auto returned = Clock::now().time_since_epoch().count();
         setter.join();
-        best = std::min(best, std::chrono::duration<double>(
-                                  Clock::duration(returned - setAt.load())).count());
+        best = std::min(
+            best, std::chrono::duration<double>(Clock::duration(returned - setAt.load())).count());
     }
     return best;
 }
@@ -281,8 +283,7 @@ const Goal kGoals[] = {
     {"goal 1e-300 N=1000000", "minibrot 1e-300", nullptr, 1000000, 5.0},
     // The centre off the minibrot: an orbit that escapes, the pixels'
     // own restarts.
-    {"goal 1e-100 N=100000 offcentre", "offcentre minibrot 1e-100 (glitch)", nullptr, 100000,
-     1.0},
+    {"goal 1e-100 N=100000 offcentre", "offcentre minibrot 1e-100 (glitch)", nullptr, 100000, 1.0},
     {"goal 1e-300 N=1000000 offcentre", "offcentre minibrot 1e-300 (glitch)", nullptr, 1000000,
      5.0},
     // The minibrot a fifth of the view's width: far more pixels near it.
@@ -297,19 +298,25 @@ void PrintSummary() {
     PrintFrames();
     std::printf("\nDeep engine at %d x %d on %u threads\n", kWidth, kHeight,
                 std::thread::hardware_concurrency());
-    // recomp%: the share of pixels iterated again at a higher precision,
-    // recomp_cpu%: their share of the render's processor time.
-    std::printf("%-42s %9s %9s %8s %8s %8s %9s %9s %6s %9s %11s\n", "view", "total_s", "cpu_s",
-                "orbit%", "tables_s", "orbit_MB", "tables_MB", "inside%", "bits", "recomp%",
-                "recomp_cpu%");
+    // recomp%: the share of pixels whose count the loop's error bound
+    // left open, iterated again at a higher precision (double-double
+    // first), past_dd%: of them, those the double-double loop could not
+    // decide, mpfr%: iterated directly in MPFR, recomp_cpu%: their share
+    // of the render's processor time.
+    std::printf("%-42s %9s %9s %8s %8s %8s %9s %9s %6s %9s %9s %9s %11s\n", "view", "total_s",
+                "cpu_s", "orbit%", "tables_s", "orbit_MB", "tables_MB", "inside%", "bits",
+                "recomp%", "past_dd%", "mpfr%", "recomp_cpu%");
     for (const auto& [name, m] : g_results) {
-        std::printf("%-42s %9.3f %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld %8.4f%% %10.2f%%\n",
-                    name.c_str(), m.seconds, m.cpuSeconds, 100 * m.stats.orbitSeconds / m.seconds,
-                    m.stats.tableSeconds, m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
-                    100.0 * static_cast<double>(m.neverEscaped) / m.pixels,
-                    static_cast<long>(m.stats.bits),
-                    100.0 * static_cast<double>(m.stats.recomputed) / m.pixels,
-                    100.0 * m.stats.recomputeSeconds / std::max(m.cpuSeconds, 1e-9));
+        std::printf(
+            "%-42s %9.3f %9.3f %7.1f%% %8.3f %8.1f %9.1f %8.1f%% %6ld %8.4f%% %8.4f%% "
+            "%8.4f%% %10.2f%%\n",
+            name.c_str(), m.seconds, m.cpuSeconds, 100 * m.stats.orbitSeconds / m.seconds,
+            m.stats.tableSeconds, m.stats.orbitBytes / 1e6, m.stats.tableBytes / 1e6,
+            100.0 * static_cast<double>(m.neverEscaped) / m.pixels, static_cast<long>(m.stats.bits),
+            100.0 * static_cast<double>(m.stats.recomputed) / m.pixels,
+            100.0 * static_cast<double>(m.stats.recomputedSecond) / m.pixels,
+            100.0 * static_cast<double>(m.stats.recomputedDirectly) / m.pixels,
+            100.0 * m.stats.recomputeSeconds / std::max(m.cpuSeconds, 1e-9));
     }
     auto goal = [](const char* what, double value, double limit, bool below) {
         const bool met = below ? value <= limit : value >= limit;
@@ -326,8 +333,7 @@ void PrintSummary() {
     // slowly, so the render outlasts 300 ms in its pixels (a short orbit).
     DeepOptions shortOrbit;
     shortOrbit.longestOrbit = 4096;
-    const double delay =
-        StopDelay({"0.25", "0", "1e-14", kWidth, kHeight, 2147483647}, shortOrbit);
+    const double delay = StopDelay({"0.25", "0", "1e-14", kWidth, kHeight, 2147483647}, shortOrbit);
     std::printf("stop: the render returned %.1f ms after the flag was set (within 100 ms: %s)\n",
                 delay * 1e3, delay <= 0.1 ? "yes" : "NO");
     if (g_results.count("minibrot 1e-50") == 0) {
@@ -338,11 +344,12 @@ void PrintSummary() {
     const double pixels = static_cast<double>(kWidth) * kHeight;
     const PerPixel whole = OraclePerPixel(fifty, 64, 50, true);
     const PerPixel centre = OraclePerPixel(fifty, 64, 50, false);
-    std::printf("at 1e-50 per pixel, wall (processor) time: engine %.3g (%.3g) s; oracle on the "
-                "view sampled at 64 x 50 %.3g (%.3g) s, on a 64 x 50 crop at its centre (the "
-                "minibrot) %.3g (%.3g) s\n",
-                m.seconds / pixels, m.cpuSeconds / pixels, whole.seconds, whole.cpuSeconds,
-                centre.seconds, centre.cpuSeconds);
+    std::printf(
+        "at 1e-50 per pixel, wall (processor) time: engine %.3g (%.3g) s; oracle on the "
+        "view sampled at 64 x 50 %.3g (%.3g) s, on a 64 x 50 crop at its centre (the "
+        "minibrot) %.3g (%.3g) s\n",
+        m.seconds / pixels, m.cpuSeconds / pixels, whole.seconds, whole.cpuSeconds, centre.seconds,
+        centre.cpuSeconds);
     goal("goal engine / oracle speed at 1e-50 (processor)",
          whole.cpuSeconds / (m.cpuSeconds / pixels), 1000, false);
     std::printf("%-48s %10.3f (wall time)\n", "engine / oracle speed at 1e-50",
@@ -365,10 +372,9 @@ void PrintSummary() {
 int main(int argc, char** argv) {
     for (const DeepTestView& v : kDeepViews) {
         const std::string name = v.name;
-        benchmark::RegisterBenchmark(("deep/" + name).c_str(),
-                                     [v, name](benchmark::State& state) {
-                                         RenderView(state, FullSize(v, v.limit), name);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("deep/" + name).c_str(),
+            [v, name](benchmark::State& state) { RenderView(state, FullSize(v, v.limit), name); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -379,10 +385,9 @@ int main(int argc, char** argv) {
             scene.extent = g.extent;
         }
         const std::string name = g.name;
-        benchmark::RegisterBenchmark(("deep/" + name).c_str(),
-                                     [scene, name](benchmark::State& state) {
-                                         RenderView(state, scene, name);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("deep/" + name).c_str(),
+            [scene, name](benchmark::State& state) { RenderView(state, scene, name); })
             ->Iterations(1)
             ->Repetitions(3)
             ->Unit(benchmark::kMillisecond)

@@ -12,10 +12,26 @@ namespace quarvel::deep {
 
 namespace {
 
+// A run with what bounds its error (BlaTable::Bound), all from above:
+// with exact coefficients A, B (of the MPFR orbit Z) the exact map of the
+// run is F(d) = A d + B dc + T(d), where
+//   |T(d)| <= qa |d|^2 + qb |d| |dc| + qc |dc|^2 + tau
+// for |d| <= r, |dc| <= the largest offset L: one step's T is d^2 less
+// the reference's rounding tau_m (|tau_m| < 2^(8-bits), RestartTrap.cpp);
+// aErr, bErr bound |A - A~|, |B - B~| of the doubles kept (Z~ within
+// 2^-53 |Z~|_1 of Z, each product rounded within 2^-51 of its size), and
+// g bounds |F'| on the disc (one step: |2 Z + 2 d| <= |2 Z~| + 2 r + aErr).
 struct Run {
     ExpComplex a, b;
     ExpReal r;  // the radius itself while merging
+    ExpReal aErr, bErr, qa, qb, qc, tau, g;
 };
+
+ExpReal Abs1(const ExpComplex& x) {
+    return ExpReal::Normal(std::fabs(x.re) + std::fabs(x.im), x.e);
+}
+
+const ExpReal kRounding = ExpReal::From(0x1p-51);
 
 // One step at m: d -> 2 Z_m d + dc, valid while |d|^2 is below eps |2 Z_m d|
 // and the pixel cannot have left the disc of radius 2.
@@ -25,7 +41,43 @@ Run OneStep(const ReferenceOrbit& orbit, std::int64_t m) {
     const ExpReal size = a.Abs();
     ExpReal r = size * ExpReal::From(BlaTable::kEpsilon);
     r = Min(r, ExpReal::From(RunRoom(z.Abs().ToDouble())));
-    return {a, ExpComplex::From(1, 0), r};
+    Run run;
+    run.a = a;
+    run.b = ExpComplex::From(1, 0);
+    run.r = r;
+    run.aErr = Abs1(a) * ExpReal::From(0x1p-52) + ExpReal::From(0x1p-1073);
+    run.qa = ExpReal::From(1);
+    run.tau = ExpReal::Normal(0.5, 9 - static_cast<std::int64_t>(orbit.Bits()));
+    run.g = (size + r * ExpReal::From(2) + run.aErr) * ExpReal::From(1 + 0x1p-50);
+    return run;
+}
+
+// Bounds beyond any use (runs that far out of reach are unusable, and
+// their bounds would otherwise square their exponents level by level)
+// held at 2^(2^20), where products of two stay far inside the exponents.
+ExpReal Capped(ExpReal x) {
+    constexpr std::int64_t kTop = std::int64_t{1} << 20;
+    return x.e > kTop ? ExpReal{0.5, kTop} : x;
+}
+
+// The error terms of x then y (the Run's bounds): with w = F_x(d),
+// |w| <= Wd |d| + Wc |dc| + tau_x and T_z(d) = A_y T_x(d) + T_y(w).
+void MergeBounds(const Run& x, const Run& y, ExpReal largestOffset, Run& z) {
+    const ExpReal L = largestOffset, two = ExpReal::From(2);
+    const ExpReal ax = x.a.Abs(), ay = y.a.Abs(), bx = x.b.Abs();
+    const ExpReal Ay = ay + y.aErr;
+    const ExpReal wd = ax + x.aErr + x.qa * x.r + x.qb * L;
+    const ExpReal wc = bx + x.bErr + x.qc * L;
+    z.qa = Ay * x.qa + y.qa * wd * wd;
+    z.qb = Ay * x.qb + two * y.qa * wd * wc + y.qb * wd;
+    z.qc = Ay * x.qc + y.qa * wc * wc + y.qb * wc + y.qc;
+    z.tau = Ay * x.tau + y.qa * x.tau * (two * y.r + x.tau) + y.qb * x.tau * L + y.tau;
+    z.aErr = ay * x.aErr + y.aErr * ax + x.aErr * y.aErr + kRounding * ay * ax;
+    z.bErr = ay * x.bErr + y.aErr * (bx + x.bErr) + y.bErr + kRounding * (ay * bx + z.b.Abs());
+    z.g = x.g * y.g;
+    for (ExpReal* part : {&z.qa, &z.qb, &z.qc, &z.tau, &z.aErr, &z.bErr, &z.g}) {
+        *part = Capped(*part);
+    }
 }
 
 // x then y.
@@ -41,7 +93,30 @@ Run Merge(const Run& x, const Run& y, ExpReal largestOffset) {
         r = Min(r, reach / x.a.Abs());
     }
     z.r = r;
+    MergeBounds(x, y, largestOffset, z);
     return z;
+}
+
+// The run's Bound in doubles: the loop's own roundings of A~ d~ + B~ dc~
+// (within 2^-51 (|A~|_1 |d~|_1 + |B~|_1 |dc~|_1)) added, the products'
+// terms bounded with |dc| <= L, and a margin for the roundings of the
+// bounds themselves (a few of 2^-53 per merge, over at most 2^16 merges).
+// False where some number leaves the doubles.
+bool BoundOf(const Run& run, ExpReal largestOffset, ExpReal offsetError, BlaTable::Bound* out) {
+    const ExpReal L = largestOffset, up = ExpReal::From(1 + 0x1p-30);
+    const ExpReal la = run.qb * L + run.aErr + kRounding * Abs1(run.a);
+    const ExpReal lc = run.qc * L + run.bErr + kRounding * Abs1(run.b);
+    const ExpReal kappa = run.tau + (run.b.Abs() + run.bErr) * offsetError;
+    const ExpReal parts[] = {run.g * up, run.qa * up, la * up, lc * up, kappa * up};
+    double values[5];
+    for (int k = 0; k < 5; ++k) {
+        values[k] = parts[k].ToDouble();
+        if (!std::isfinite(values[k]) || parts[k].e > 1000) {
+            return false;
+        }
+    }
+    *out = {values[0], values[1], values[2], values[3], values[4]};
+    return true;
 }
 
 BlaTable::Hot HotOf(const Run& run, double hotFloor) {
@@ -109,11 +184,25 @@ void ParallelFor(std::int64_t count, int threads, const std::atomic<bool>* stop,
               &Chunks::Work);
 }
 
+// The hot form with its Bound; unusable (r2 = -1) where the bound leaves
+// the doubles.
+BlaTable::Hot HotWithBound(const Run& run, double hotFloor, ExpReal largestOffset,
+                           ExpReal offsetError, BlaTable::Bound* bound) {
+    BlaTable::Hot hot = HotOf(run, hotFloor);
+    if (!BoundOf(run, largestOffset, offsetError, bound)) {
+        hot.r2 = -1;
+    }
+    return hot;
+}
+
 }  // namespace
 
 BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keepCold,
-                   double hotFloor, int threads, const std::atomic<bool>* stop) {
-    const auto stopAsked = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+                   double hotFloor, int threads, const std::atomic<bool>* stop,
+                   ExpReal offsetError) {
+    const auto stopAsked = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
     const std::int64_t last = orbit.Last();
     std::vector<Run> below;  // level k - 1
     std::vector<Run> current;
@@ -124,10 +213,12 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
         }
         current.assign(static_cast<std::size_t>(count), Run{});
         hot_.emplace_back(static_cast<std::size_t>(count));
+        bound_.emplace_back(static_cast<std::size_t>(count));
         if (keepCold) {
             cold_.emplace_back(static_cast<std::size_t>(count));
         }
         std::vector<Hot>& hot = hot_.back();
+        std::vector<Bound>& bound = bound_.back();
         std::vector<Cold>* cold = keepCold ? &cold_.back() : nullptr;
         ParallelFor(count, threads, stop, [&](std::int64_t from, std::int64_t to) {
             for (std::int64_t j = from; j < to; ++j) {
@@ -140,7 +231,8 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
                                 below[static_cast<std::size_t>(2 * j + 1)], largestOffset);
                 }
                 current[static_cast<std::size_t>(j)] = run;
-                hot[static_cast<std::size_t>(j)] = HotOf(run, hotFloor);
+                hot[static_cast<std::size_t>(j)] = HotWithBound(
+                    run, hotFloor, largestOffset, offsetError, &bound[static_cast<std::size_t>(j)]);
                 if (cold != nullptr) {
                     (*cold)[static_cast<std::size_t>(j)] = {run.a, run.b, run.r * run.r};
                 }
@@ -157,6 +249,7 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
     const std::int64_t end = std::min(last, kLongestPrefix);
     if (end >= 2) {
         prefixHot_.assign(static_cast<std::size_t>(end + 1), Hot{0, 0, 0, 0, -1});
+        prefixBound_.assign(static_cast<std::size_t>(end + 1), Bound{});
         if (keepCold) {
             prefixCold_.assign(static_cast<std::size_t>(end + 1), Cold{});
         }
@@ -169,7 +262,8 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
             if (e > 2) {
                 run = Merge(run, OneStep(orbit, e - 1), largestOffset);
             }
-            Hot hot = HotOf(run, hotFloor);
+            Hot hot = HotWithBound(run, hotFloor, largestOffset, offsetError,
+                                   &prefixBound_[static_cast<std::size_t>(e)]);
             if (e > 2) {
                 hot.r2 = std::min(hot.r2, prefixHot_[static_cast<std::size_t>(e - 1)].r2);
             }
@@ -182,9 +276,11 @@ BlaTable::BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keep
 }
 
 std::size_t BlaTable::Bytes() const {
-    std::size_t bytes = prefixHot_.capacity() * sizeof(Hot) + prefixCold_.capacity() * sizeof(Cold);
+    std::size_t bytes = prefixHot_.capacity() * sizeof(Hot) +
+                        prefixBound_.capacity() * sizeof(Bound) +
+                        prefixCold_.capacity() * sizeof(Cold);
     for (const auto& level : hot_) {
-        bytes += level.capacity() * sizeof(Hot);
+        bytes += level.capacity() * (sizeof(Hot) + sizeof(Bound));
     }
     for (const auto& level : cold_) {
         bytes += level.capacity() * sizeof(Cold);

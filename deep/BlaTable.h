@@ -38,6 +38,20 @@ class BlaTable {
         ExpComplex a, b;
         ExpReal r2;
     };
+    // What a run adds to a pixel's error bound E (PixelLoop.h): taken
+    // from a difference d~ (|d~|_1 = a) of a pixel with offset dc~
+    // (|dc~|_1 = c), the run's result lies within
+    //   g E + a (qa a + la) + c lc + kappa
+    // of the exact difference: g bounds the exact map's derivative over
+    // the run's disc, qa its curvature (the squares left out), la and lc
+    // the doubles' A~, B~ against the exact coefficients, the loop's
+    // roundings and the squares' share bounded with |dc| <= the largest
+    // offset, kappa the reference's roundings and the offsets' error
+    // (BlaTable.cpp gives the bounds). Kept beside the hot form, read only
+    // where a run is taken.
+    struct Bound {
+        double g, qa, la, lc, kappa;
+    };
 
     // eps of the validity test. Near parabolic points a pixel's count
     // turns on a shift of 10^-5 of its spacing, and the relative error
@@ -50,15 +64,22 @@ class BlaTable {
     // `hotFloor` is the smallest |d| with which the double loop runs.
     // A stop flag set meanwhile ends the building early: the table is then
     // Stopped and must not be used.
-    BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keepCold,
-             double hotFloor, int threads, const std::atomic<bool>* stop = nullptr);
+    // `offsetError` bounds how far the offsets handed to the loop lie from
+    // the pixels' exact c - C (for the runs' Bound).
+    BlaTable(const ReferenceOrbit& orbit, ExpReal largestOffset, bool keepCold, double hotFloor,
+             int threads, const std::atomic<bool>* stop = nullptr, ExpReal offsetError = {});
     bool Stopped() const { return stopped_; }
 
     int Levels() const { return static_cast<int>(hot_.size()); }  // levels 1..Levels()
     std::int64_t Count(int level) const {
         return static_cast<std::int64_t>(hot_[static_cast<std::size_t>(level - 1)].size());
     }
-    const Hot* HotLevel(int level) const { return hot_[static_cast<std::size_t>(level - 1)].data(); }
+    const Hot* HotLevel(int level) const {
+        return hot_[static_cast<std::size_t>(level - 1)].data();
+    }
+    const Bound* BoundLevel(int level) const {
+        return bound_[static_cast<std::size_t>(level - 1)].data();
+    }
     const Cold* ColdLevel(int level) const {
         return cold_[static_cast<std::size_t>(level - 1)].data();
     }
@@ -67,6 +88,7 @@ class BlaTable {
     // and 1 unused).
     std::int64_t PrefixEnd() const { return static_cast<std::int64_t>(prefixHot_.size()) - 1; }
     const Hot* PrefixHot() const { return prefixHot_.data(); }
+    const Bound* PrefixBound() const { return prefixBound_.data(); }
     const Cold* PrefixCold() const { return prefixCold_.data(); }
     // The longest prefix run kept, bounding its memory.
     static constexpr std::int64_t kLongestPrefix = std::int64_t{1} << 16;
@@ -74,8 +96,10 @@ class BlaTable {
 
   private:
     std::vector<std::vector<Hot>> hot_;
+    std::vector<std::vector<Bound>> bound_;
     std::vector<std::vector<Cold>> cold_;
     std::vector<Hot> prefixHot_;
+    std::vector<Bound> prefixBound_;
     std::vector<Cold> prefixCold_;
     bool stopped_ = false;
 };

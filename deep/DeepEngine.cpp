@@ -7,8 +7,8 @@
 
 #include "colour/Outcomes.h"
 
-
 #include "deep/BlaTable.h"
+#include "deep/DoubleDoubleLoop.h"
 #include "deep/PixelLanes.h"
 #include "deep/PixelLoop.h"
 #include "deep/PixelRecompute.h"
@@ -76,8 +76,8 @@ constexpr int kPlainSpacingExponent = -900;
 // reads even at limit 1.
 std::int64_t LastStored(const DeepScene& scene, const DeepOptions& options) {
     return std::max<std::int64_t>(
-        1, std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1,
-                                  options.longestOrbit));
+        1,
+        std::min<std::int64_t>(static_cast<std::int64_t>(scene.limit) - 1, options.longestOrbit));
 }
 
 // A pixel's difference from the orbit is about |dZ/dC| times its offset, at
@@ -109,8 +109,8 @@ bool DeepEngine::ShareOrbitFor(const DeepScene& deepest, const std::atomic<bool>
 DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> counts,
                                const std::atomic<bool>* stop, const DeepOptions& options) {
     const DeepView view = ParseDeepScene(scene);
-    const std::size_t pixels = static_cast<std::size_t>(scene.width) *
-                               static_cast<std::size_t>(scene.height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(scene.width) * static_cast<std::size_t>(scene.height);
     if (counts.size() != pixels) {
         throw DeepSceneError("the counts array does not have width x height elements");
     }
@@ -124,7 +124,7 @@ DeepOutcome DeepEngine::Render(const DeepScene& scene, std::span<std::int32_t> c
     }
     const bool extended = view.spacing.e < kPlainSpacingExponent;
     const bool orbitGrew = !stats_.orbitReused || orbit_->Last() != before;
-    if (!PrepareTables(LargestOffset(view) + shift.Abs(), extended, orbitGrew, stop)) {
+    if (!PrepareTables(view, LargestOffset(view) + shift.Abs(), extended, orbitGrew, stop)) {
         return DeepOutcome::Stopped;
     }
     return CountPixels(view, shift, extended, counts, stop, options);
@@ -169,7 +169,7 @@ bool DeepEngine::PrepareOrbit(const DeepView& view, std::int64_t last,
 
 // The tables depend on the orbit and on the largest |dc|: the kept ones
 // serve where neither changed much. False when stopped.
-bool DeepEngine::PrepareTables(ExpReal offset, bool extended, bool orbitGrew,
+bool DeepEngine::PrepareTables(const DeepView& view, ExpReal offset, bool extended, bool orbitGrew,
                                const std::atomic<bool>* stop) {
     const auto start = Clock::now();
     const bool tableServes = table_ != nullptr && !orbitGrew && !(tableOffset_ < offset) &&
@@ -179,8 +179,9 @@ bool DeepEngine::PrepareTables(ExpReal offset, bool extended, bool orbitGrew,
         table_.reset();
         // A little room, so that small pans keep the tables.
         const ExpReal room = offset * ExpReal::From(1.5);
-        table_ = std::make_unique<BlaTable>(*orbit_, room, extended,
-                                            extended ? kExtendedBelow : 0.0, stats_.threads, stop);
+        table_ =
+            std::make_unique<BlaTable>(*orbit_, room, extended, extended ? kExtendedBelow : 0.0,
+                                       stats_.threads, stop, OffsetError(view, room));
         if (table_->Stopped()) {
             table_.reset();  // half built: the next render builds it again
             return false;
@@ -205,7 +206,8 @@ class PixelPieces {
   public:
     PixelPieces(const DeepView& view, const PixelPlan& plan, const ExpComplex& shift,
                 std::span<std::int32_t> counts, const std::atomic<bool>* stop,
-                const DeepOptions& options, bool lanes, SecondReference& second)
+                const DeepOptions& options, bool lanes, DoubleDoubleLoop* finer,
+                SecondReference& second)
         : view_(view),
           plan_(plan),
           shift_(shift),
@@ -213,6 +215,7 @@ class PixelPieces {
           stop_(stop),
           options_(options),
           lanes_(lanes),
+          finer_(finer),
           second_(second),
           width_(view.scene.width),
           limit_(view.scene.limit),
@@ -228,6 +231,7 @@ class PixelPieces {
     std::atomic<std::int64_t>& Next() { return next_; }
     bool Stopped() const { return stopped_.load(); }
     std::int64_t Recomputed() const { return recomputed_.load(); }
+    std::int64_t Second() const { return againstSecond_.load(); }
     std::int64_t Direct() const { return direct_.load(); }
     double RecomputeSeconds() const { return 1e-9 * static_cast<double>(recomputeNanos_.load()); }
 
@@ -286,9 +290,11 @@ class PixelPieces {
         return true;
     }
 
-    // The pixels of the piece the loop could not decide, against a second
-    // reference, and those it cannot decide either iterated again at the
-    // precision that decides them.
+    // The pixels of the piece the loop could not decide: those on the real
+    // axis that never escape, the others in double-double
+    // against the same reference (views within the doubles), those it
+    // cannot decide against a second reference, and those it cannot decide
+    // either iterated again at the precision that decides them.
     bool Recompute(int j, int from, int to) {
         std::int32_t* row = Row(j);
         for (int i = from; i < to; ++i) {
@@ -296,7 +302,16 @@ class PixelPieces {
                 continue;
             }
             const auto start = Clock::now();
-            std::int64_t count = second_.Count(i, j, stop_);
+            std::int64_t count = kUndecidedPixel;
+            if (OnBoundedRealSegment(view_, i, j)) {
+                count = kCountNeverEscaped;
+            } else if (finer_ != nullptr) {
+                count = finer_->Count(i, j, stop_);
+            }
+            if (count == kUndecidedPixel) {
+                againstSecond_.fetch_add(1, std::memory_order_relaxed);
+                count = second_.Count(i, j, stop_);
+            }
             if (count == kUndecidedPixel) {
                 direct_.fetch_add(1, std::memory_order_relaxed);
                 count = RecomputedCount(view_, i, j, limit_, stop_);
@@ -328,6 +343,7 @@ class PixelPieces {
     const std::atomic<bool>* const stop_;
     const DeepOptions& options_;
     const bool lanes_;
+    DoubleDoubleLoop* const finer_;
     SecondReference& second_;
     const int width_;
     const std::int64_t limit_;
@@ -336,6 +352,7 @@ class PixelPieces {
     std::atomic<std::int64_t> next_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> recomputed_{0};
+    std::atomic<std::int64_t> againstSecond_{0};
     std::atomic<std::int64_t> direct_{0};
     std::atomic<std::int64_t> recomputeNanos_{0};
     // Per row, its pieces not yet done.
@@ -353,6 +370,9 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     plan.table = table_.get();
     plan.extendedBelow = extended ? kExtendedBelow : 0.0;
     plan.useBla = options.useBla;
+    // Beyond each offset's own rounding: the shift's and the centre's.
+    plan.dcError = OffsetError(view, shift.Abs()).ToDouble();
+    plan.trap = options.trap;
     TrapSetup trap;
     if (options.trap) {
         trap.Prepare(plan, view, shift.Abs());
@@ -360,7 +380,9 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     // Views within the doubles run in lanes; deeper ones pixel by pixel.
     const bool lanes = !extended && options.lanes;
     SecondReference second(view, plan.extendedBelow, options.useBla, options.longestOrbit);
-    PixelPieces pieces(view, plan, shift, counts, stop, options, lanes, second);
+    DoubleDoubleLoop finer(view, *orbit_);
+    PixelPieces pieces(view, plan, shift, counts, stop, options, lanes, extended ? nullptr : &finer,
+                       second);
     auto work = [&](std::vector<ExpComplex>& offsets) { pieces.Work(offsets); };
     const int threads = static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>(stats_.threads, pieces.Pieces())));
@@ -369,6 +391,7 @@ DeepOutcome DeepEngine::CountPixels(const DeepView& view, const ExpComplex& shif
     stats_.threads = RunOnPool(run, threads, &PixelRun<decltype(work)>::Work);
     stats_.pixelSeconds = SecondsSince(start);
     stats_.recomputed = pieces.Recomputed();
+    stats_.recomputedSecond = pieces.Second();
     stats_.recomputedDirectly = pieces.Direct();
     stats_.recomputeSeconds = pieces.RecomputeSeconds();
     if (pieces.Stopped() || (stop != nullptr && stop->load())) {

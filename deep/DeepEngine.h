@@ -19,22 +19,24 @@ class BlaTable;
 
 // What one render did and what it kept.
 struct DeepStats {
-    mpfr_prec_t bits = 0;              // the reference orbit's precision
-    std::int64_t orbitLength = 0;      // values stored
-    std::size_t orbitBytes = 0;        // memory of the stored orbit
-    std::size_t tableBytes = 0;        // memory of the approximation tables
+    mpfr_prec_t bits = 0;          // the reference orbit's precision
+    std::int64_t orbitLength = 0;  // values stored
+    std::size_t orbitBytes = 0;    // memory of the stored orbit
+    std::size_t tableBytes = 0;    // memory of the approximation tables
     int tableLevels = 0;
-    bool orbitReused = false;          // the previous render's orbit served
-    bool extended = false;             // extended exponents were needed
-    double orbitSeconds = 0;           // computing (or extending) the orbit
-    double tableSeconds = 0;           // building the tables
-    double pixelSeconds = 0;           // iterating the pixels
-    // Pixels whose escape the loop's precision could not decide, counted
-    // again against a second reference (SecondReference.h), those of them
-    // it could not decide either, iterated directly in MPFR
-    // (PixelRecompute.h), and the processor time all that took, summed
-    // over the threads.
+    bool orbitReused = false;  // the previous render's orbit served
+    bool extended = false;     // extended exponents were needed
+    double orbitSeconds = 0;   // computing (or extending) the orbit
+    double tableSeconds = 0;   // building the tables
+    double pixelSeconds = 0;   // iterating the pixels
+    // Pixels whose count the loop's error bound left open, counted again
+    // in double-double (DoubleDoubleLoop.h; views within the doubles), those
+    // of them it could not decide either, against a second reference
+    // (SecondReference.h), those of them that could not decide, iterated
+    // directly in MPFR (PixelRecompute.h), and the processor time all that
+    // took, summed over the threads.
     std::int64_t recomputed = 0;
+    std::int64_t recomputedSecond = 0;
     std::int64_t recomputedDirectly = 0;
     double recomputeSeconds = 0;
     int threads = 0;
@@ -96,7 +98,7 @@ class DeepEngine {
     // The steps of a render.
     bool PrepareOrbit(const DeepView& view, std::int64_t last, const std::atomic<bool>* stop,
                       ExpComplex* shift);
-    bool PrepareTables(ExpReal offset, bool extended, bool orbitGrew,
+    bool PrepareTables(const DeepView& view, ExpReal offset, bool extended, bool orbitGrew,
                        const std::atomic<bool>* stop);
     DeepOutcome CountPixels(const DeepView& view, const ExpComplex& shift, bool extended,
                             std::span<std::int32_t> counts, const std::atomic<bool>* stop,

@@ -154,4 +154,9 @@ ExpReal LargestOffset(const DeepView& view) {
     return ExpReal::Normal(std::sqrt(u * u + v * v) * view.spacing.m, view.spacing.e);
 }
 
+ExpReal OffsetError(const DeepView& view, ExpReal reach) {
+    return reach * ExpReal::From(0x1p-48) +
+           ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
+}
+
 }  // namespace quarvel::deep

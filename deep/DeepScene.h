@@ -70,4 +70,11 @@ ExpComplex PixelOffset(const DeepView& view, int i, int j);
 // The largest |offset| of any pixel: the corners' distance from the centre.
 ExpReal LargestOffset(const DeepView& view);
 
+// How far the offsets of pixels at most `reach` from the reference point C
+// (PixelOffset plus a shift) lie from their exact c - C at most: the
+// spacing from the extent's 64 bits and two roundings to doubles, times a
+// half-integer, the shift rounded once; against the decimal centre, C's
+// rounding at view.bits (|C| < 8).
+ExpReal OffsetError(const DeepView& view, ExpReal reach);
+
 }  // namespace quarvel::deep

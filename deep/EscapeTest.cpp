@@ -45,16 +45,20 @@ Escape DecideEscape(const ReferenceOrbit& orbit, std::int64_t m, const ExpComple
 }
 
 Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d) {
+    return DecideWithError(orbit, m, d, NominalError(orbit, d));
+}
+
+Escape DecideWithError(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d,
+                       ExpReal dError) {
     const ReferenceOrbit::Excess x = orbit.ExcessAt(m);
     if (x.value.m != 0) {
         // Every other term of DecideEscape's sum and bound lies below 2^top:
         // |Z| < 2^z.e, |d| < 2^dTop, the nominal error below
-        // 2^(dTop - 31) + 2^(9 - bits), and at most eight of them add up.
+        // 2^errTop, and at most eight of them add up.
         const ExpComplex z = orbit.At(m);
         const double dSum = std::fabs(d.re) + std::fabs(d.im);
         const std::int64_t dTop = dSum == 0 ? -(std::int64_t{1} << 40) : d.e + ExponentOf(dSum);
-        const std::int64_t errTop =
-            std::max(dTop - 31, 10 - static_cast<std::int64_t>(orbit.Bits()));
+        const std::int64_t errTop = dError.IsZero() ? -(std::int64_t{1} << 40) : dError.e;
         const std::int64_t big = std::max(z.e, dTop);
         const std::int64_t top =
             std::max({z.e + dTop + 2, 2 * dTop, x.error.e, errTop + big + 2, 2 * errTop});
@@ -62,7 +66,7 @@ Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpCompl
             return x.value.m > 0 ? Escape::Escaped : Escape::Inside;
         }
     }
-    return DecideEscape(orbit, m, d, NominalError(orbit, d));
+    return DecideEscape(orbit, m, d, dError);
 }
 
 ExpReal NominalError(const ReferenceOrbit& orbit, const ExpComplex& d) {

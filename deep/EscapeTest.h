@@ -55,43 +55,66 @@ Escape DecideEscape(const ReferenceOrbit& orbit, std::int64_t m, const ExpComple
 // of it and the reference's rounding.
 ExpReal NominalError(const ReferenceOrbit& orbit, const ExpComplex& d);
 
-// The window of a sum of squares Z~ + d that the doubles decide: their own
-// roundings of |Z~ + d|^2 (a few of 2^-50) and the difference's assumed
-// error, 2 (|Z| + |d|) |d| kDifferenceError and its square, with
-// |Z| <= 2 and d1 = |d|_1 >= |d|.
+// The window of a sum of squares Z~ + d that the doubles decide, for a
+// difference d~ within `error` of the exact one: |z|^2 moves by at most
+// 2 |z| e + e^2 with e = error + |Z - Z~| + the sum's rounding (below
+// error + 2^-50 where |z| is near 2), and its sum in doubles rounds
+// within a few of 2^-50.
+inline double ErrorWindow(double error) {
+    const double e = error + 0x1p-50;
+    return 0x1p-46 + 4.001 * e + e * e;
+}
+
+// The window for the error NominalError assumes of a difference of
+// |d|_1 = d1 (the loop with extended exponents, which carries no bound):
+// 2 (|Z| + |d|) |d| kDifferenceError and its square, |Z| <= 2.
 inline double NearWindow(double d1) {
     return 0x1p-46 + 0x1p-28 * d1 + 0x1p-31 * d1 * d1;
 }
 
-// DecideEscape with NominalError; first, from the exponents alone, whether
-// the reference's excess outweighs every other term (on the needle most
-// steps of an orbit sit that near the circle).
+// DecideEscape; first, from the exponents alone, whether the reference's
+// excess outweighs every other term (on the needle most steps of an orbit
+// sit that near the circle).
+Escape DecideWithError(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d,
+                       ExpReal dError);
+
+// DecideWithError with NominalError.
 Escape DecideNominal(const ReferenceOrbit& orbit, std::int64_t m, const ExpComplex& d);
 
 // The doubles' test first (the loops' common case: far from the circle),
-// then the window of this difference, then the exact one; `difference()`
-// makes d only where it is needed.
+// then the window of this difference's error (`error` < 0: the nominal
+// one), then the exact one; `difference()` makes d only where it is
+// needed.
+// Whether a sum of squares r2 of a difference within `error` of the exact
+// one may lie within ErrorWindow(error) of 4: the loops' cheap first test
+// (kNearEscape covers the window's floor and the square's rounding).
+inline bool MaybeNear(double r2, double error) {
+    return r2 > kNearBelow - error * (4.01 + error);
+}
+
 template <class Difference>
 inline Escape EscapeOf(const ReferenceOrbit& orbit, std::int64_t m, double r2,
-                       Difference&& difference) {
-    if (!(r2 > kNearBelow)) {
+                       Difference&& difference, double error = -1) {
+    if (error >= 0 ? !MaybeNear(r2, error) : !(r2 > kNearBelow)) {
         return Escape::Inside;
     }
-    if (r2 > kNearAbove) {
+    if (error < 0 && r2 > kNearAbove) {
         return Escape::Escaped;
     }
     const ExpComplex d = difference();
     // Mantissas stay within 2^200 of 1 (PixelLoop's Tidy): below 2^-600 the
     // difference adds nothing to the window's floor.
     const double window =
-        NearWindow(d.e < -600 ? 0.0 : Scale(std::fabs(d.re) + std::fabs(d.im), d.e));
+        error >= 0 ? ErrorWindow(error)
+                   : NearWindow(d.e < -600 ? 0.0 : Scale(std::fabs(d.re) + std::fabs(d.im), d.e));
     if (r2 > kEscapeNorm + window) {
         return Escape::Escaped;
     }
     if (r2 < kEscapeNorm - window) {
         return Escape::Inside;
     }
-    return DecideNominal(orbit, m, d);
+    return error >= 0 ? DecideWithError(orbit, m, d, ExpReal::From(error))
+                      : DecideNominal(orbit, m, d);
 }
 
 }  // namespace quarvel::deep

@@ -1,5 +1,7 @@
 #include "deep/PixelLanes.h"
 
+#include <cmath>
+
 #include "deep/EscapeTest.h"
 #include "deep/PixelSteps.h"
 #include "deep/RestartTrap.h"
@@ -32,6 +34,19 @@ QUARVEL_LANE_STEP Doubles Gather(Value&& value) {
 QUARVEL_LANE_STEP bool Any(Integers mask) {
     const Integers half = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
     return (half[0] | half[1]) != 0;
+}
+
+// Per lane |x| and sqrt(x) (the latter one instruction for all lanes:
+// this file is built without errno for the square root).
+QUARVEL_LANE_STEP Doubles Abs(Doubles x) {
+    return x < 0 ? -x : x;
+}
+QUARVEL_LANE_STEP Doubles Sqrt(Doubles x) {
+    Doubles r;
+    for (int l = 0; l < kLanes; ++l) {
+        r[l] = __builtin_sqrt(x[l]);
+    }
+    return r;
 }
 
 class LaneWalk {
@@ -76,6 +91,11 @@ class LaneWalk {
         const Doubles dr = dr_, di = di_;
         Doubles nr = two * (zr * dr - zi * di) + (dr * dr - di * di) + dcr_;
         Doubles ni = two * (zr * di + zi * dr) + two * dr * di + dci_;
+        // PlainStepError, in every lane.
+        const Doubles d1 = Abs(dr) + Abs(di);
+        const Doubles a1 = Abs(zr) + Abs(zi);
+        Doubles error = (Sqrt(r2_) * (2 + 0x1p-48) + error_) * error_ +
+                        (0x1p-50 * (d1 + error_) * (2.5 * a1 + d1) + fixed_);
         Integers steps = one;
         if (anyRun) {
             auto field = [&](int l, double BlaTable::Hot::*f) {
@@ -85,13 +105,24 @@ class LaneWalk {
             const Doubles ai = Gather([&](int l) { return field(l, &BlaTable::Hot::ai); });
             const Doubles br = Gather([&](int l) { return field(l, &BlaTable::Hot::br); });
             const Doubles bi = Gather([&](int l) { return field(l, &BlaTable::Hot::bi); });
-            steps = Integers{choices[0].steps, choices[1].steps, choices[2].steps,
-                             choices[3].steps};
+            steps =
+                Integers{choices[0].steps, choices[1].steps, choices[2].steps, choices[3].steps};
             const Integers run = steps > one;
             const Doubles rr = ar * dr - ai * di + (br * dcr_ - bi * dci_);
             const Doubles ri = ar * di + ai * dr + (br * dci_ + bi * dcr_);
             nr = run ? rr : nr;
             ni = run ? ri : ni;
+            // RunError, in every lane.
+            auto bound = [&](int l, double BlaTable::Bound::*f) {
+                return choices[l].bound != nullptr ? choices[l].bound->*f : 0.0;
+            };
+            const Doubles g = Gather([&](int l) { return bound(l, &BlaTable::Bound::g); });
+            const Doubles qa = Gather([&](int l) { return bound(l, &BlaTable::Bound::qa); });
+            const Doubles la = Gather([&](int l) { return bound(l, &BlaTable::Bound::la); });
+            const Doubles lc = Gather([&](int l) { return bound(l, &BlaTable::Bound::lc); });
+            const Doubles kappa = Gather([&](int l) { return bound(l, &BlaTable::Bound::kappa); });
+            const Doubles runError = g * error_ + d1 * (qa * d1 + la) + (c1_ * lc + kappa);
+            error = run ? runError : error;
         }
         const Integers m1 = m_ + steps;
         const Doubles zr1 = Gather([&](int l) { return Z_[2 * m1[l]]; });
@@ -99,11 +130,14 @@ class LaneWalk {
         dr_ = nr;
         di_ = ni;
         d2_ = nr * nr + ni * ni;
+        error_ = error;
         m_ = m1;
         n_ = n_ + steps;
         const Doubles pr = zr1 + nr, pi = zi1 + ni;
         const Doubles r2 = pr * pr + pi * pi;
-        const Doubles near = {kNearBelow, kNearBelow, kNearBelow, kNearBelow};
+        r2_ = r2;
+        // MaybeNear, in every lane.
+        const Doubles near = kNearBelow - error * (4.01 + error);
         const Integers limits = {limit_, limit_, limit_, limit_};
         const Integers lasts = {last_, last_, last_, last_};
         const Integers events = (n_ >= limits) | (r2 > near) | (r2 < d2_) | (m1 == lasts);
@@ -135,6 +169,7 @@ class LaneWalk {
     // The next pixel into lane l, or none.
     QUARVEL_LANE_STEP void Fill(int l) {
         dr_[l] = di_[l] = d2_[l] = 0;
+        error_[l] = r2_[l] = 0;
         m_[l] = n_[l] = 0;
         repeats_[l] = RepeatTest{};
         traps_[l].Reset();
@@ -142,11 +177,13 @@ class LaneWalk {
             pixel_[l] = next_;
             dcr_[l] = dcs_[next_].Re();
             dci_[l] = dcs_[next_].Im();
+            c1_[l] = std::fabs(dcr_[l]) + std::fabs(dci_[l]);
+            fixed_[l] = FixedStepError(c1_[l], plan_.dcError, plan_.orbit->Bits());
             ++next_;
             ++busy_;
         } else {
             pixel_[l] = -1;
-            dcr_[l] = dci_[l] = 0;
+            dcr_[l] = dci_[l] = c1_[l] = fixed_[l] = 0;
         }
     }
 
@@ -169,9 +206,10 @@ class LaneWalk {
             Finish(l, kCountNeverEscaped);
             return;
         }
-        if (r2 > kNearBelow) {
-            const Escape escape =
-                EscapeOf(*plan_.orbit, m_[l], r2, [&] { return ExpComplex::From(dr_[l], di_[l]); });
+        if (MaybeNear(r2, error_[l])) {
+            const Escape escape = EscapeOf(
+                *plan_.orbit, m_[l], r2, [&] { return ExpComplex::From(dr_[l], di_[l]); },
+                error_[l]);
             if (escape != Escape::Inside) {
                 Finish(l, escape == Escape::Escaped ? n_[l] : kUndecidedPixel);
                 return;
@@ -180,12 +218,13 @@ class LaneWalk {
         if (!(r2 < d2_[l]) && m_[l] != last_) {
             return;
         }
+        error_[l] = RestartError(error_[l], zr, zi, dr_[l], di_[l]);
         dr_[l] = zr;
         di_[l] = zi;
         d2_[l] = r2;
         m_[l] = 0;
         if (repeats_[l].Back(false, zr, zi, 0) ||
-            traps_[l].Held(plan_, dcr_[l], dci_[l], zr, zi, n_[l], limit_)) {
+            traps_[l].Held(plan_, dcr_[l], dci_[l], zr, zi, error_[l], n_[l], limit_)) {
             Finish(l, kCountNeverEscaped);
         }
     }
@@ -205,6 +244,9 @@ class LaneWalk {
     // The pixel in each lane (-1: none) and its state.
     int pixel_[kLanes];
     Doubles dr_, di_, d2_, dcr_, dci_;
+    // The error bound, |z~|^2 at m, |dc~|_1 and the fixed part of each
+    // plain step's error (PixelSteps.h).
+    Doubles error_, r2_, c1_, fixed_;
     Integers m_, n_;
     RepeatTest repeats_[kLanes];
     RestartTrap traps_[kLanes];

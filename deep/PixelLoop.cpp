@@ -34,9 +34,8 @@ struct ColdChoice {
 // As ChooseHot, for extended differences.
 inline ColdChoice ChooseCold(const BlaTable& table, std::int64_t m, const ExpComplex& d) {
     if (m == 1) {
-        const std::int64_t e = LongestPrefix(table, [&](std::int64_t k) {
-            return Below(d, table.PrefixCold()[k].r2);
-        });
+        const std::int64_t e = LongestPrefix(
+            table, [&](std::int64_t k) { return Below(d, table.PrefixCold()[k].r2); });
         if (e > 2) {
             return {table.PrefixCold() + e, e - 1};
         }
@@ -93,7 +92,6 @@ inline bool LargeEnough(const ExpComplex& d, double floor2) {
     return big != 0 && ExponentOf(big) + d.e > ExponentOf(floor2) / 2 + 1;
 }
 
-
 }  // namespace
 
 std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_t limit,
@@ -110,6 +108,10 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
 
     std::int64_t n = 0, m = 0;
     double dr = 0, di = 0, d2 = 0;
+    // The error bound of d~ and |z~|^2 at m (PixelSteps.h).
+    double error = 0, r2now = 0;
+    const double c1 = std::fabs(dcr) + std::fabs(dci);
+    const double fixed = FixedStepError(c1, plan.dcError, orbit.Bits());
     // Extended while the difference is below the double loop's floor.
     bool extended = plan.extendedBelow > 0;
     ExpComplex dx;
@@ -126,12 +128,14 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
         }
         if (!extended) {
             const HotChoice choice = bla && m > 0 ? ChooseHot(table, m, d2) : HotChoice{};
-            double nr, ni;
+            double nr, ni, nerror;
             std::int64_t steps;
+            const double d1 = std::fabs(dr) + std::fabs(di);
             if (choice.run != nullptr) {
                 const BlaTable::Hot& run = *choice.run;
                 nr = run.ar * dr - run.ai * di + (run.br * dcr - run.bi * dci);
                 ni = run.ar * di + run.ai * dr + (run.br * dci + run.bi * dcr);
+                nerror = RunError(*choice.bound, error, d1, c1);
                 steps = choice.steps;
                 ++f.runs;
             } else {
@@ -139,6 +143,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                 const double zr = Z[2 * m], zi = Z[2 * m + 1];
                 nr = 2 * (zr * dr - zi * di) + (dr * dr - di * di) + dcr;
                 ni = 2 * (zr * di + zi * dr) + 2 * dr * di + dci;
+                nerror = PlainStepError(error, r2now, std::fabs(zr) + std::fabs(zi), d1, fixed);
                 steps = 1;
             }
             const double nd2 = nr * nr + ni * ni;
@@ -156,11 +161,13 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             dr = nr;
             di = ni;
             d2 = nd2;
+            error = nerror;
             const double zr = Z[2 * m] + dr, zi = Z[2 * m + 1] + di;
             const double r2 = zr * zr + zi * zi;
-            if (r2 > kNearBelow) {
-                const Escape escape =
-                    EscapeOf(orbit, m, r2, [&] { return ExpComplex::From(dr, di); });
+            r2now = r2;
+            if (MaybeNear(r2, error)) {
+                const Escape escape = EscapeOf(
+                    orbit, m, r2, [&] { return ExpComplex::From(dr, di); }, error);
                 if (escape != Escape::Inside) {
                     return escape == Escape::Escaped ? n : kUndecidedPixel;
                 }
@@ -170,6 +177,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                     return kOutlivedReference;
                 }
                 ++f.rebases;
+                error = RestartError(error, zr, zi, dr, di);
                 dr = zr;
                 di = zi;
                 d2 = r2;
@@ -181,7 +189,7 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
                     return kCountNeverEscaped;
                 } else if (plan.extendedBelow > 0
                                ? trap.HeldExtended(plan, dc, ExpComplex::From(dr, di), n, limit, &f)
-                               : trap.Held(plan, dcr, dci, dr, di, n, limit, &f)) {
+                               : trap.Held(plan, dcr, dci, dr, di, error, n, limit, &f)) {
                     f.trapped = true;
                     return kCountNeverEscaped;
                 }
@@ -253,6 +261,10 @@ std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_
             dr = dx.Re();
             di = dx.Im();
             d2 = dr * dr + di * di;
+            // The extended steps carry no bound: their nominal error.
+            error = NominalError(orbit, dx).ToDouble();
+            const double zr = Z[2 * m] + dr, zi = Z[2 * m + 1] + di;
+            r2now = zr * zr + zi * zi;
         }
     }
 }

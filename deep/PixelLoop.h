@@ -35,9 +35,11 @@ struct PixelPlan {
     // perturbation, which has no reference past the orbit's end.
     bool rebase = true;
     // How far the offsets handed to the loop may lie from the pixels' exact
-    // c - C (the reference point C), at most: what the trap test's proof
-    // needs. Zero leaves the test out.
+    // c - C (the reference point C), at most, beyond each offset's own
+    // rounding (2^-51 |dc~|_1, PixelOffset's two): what the error bound
+    // and the trap test's proof need. Zero leaves the test out.
     double dcError = 0;
+    bool trap = true;  // off only to measure what the trap test saves
     // The orbit's whole length as one bounded map, for the trap test.
     const PeriodRun* period = nullptr;
     // The same two for views deeper than doubles reach (zero and none leave
@@ -48,12 +50,12 @@ struct PixelPlan {
 
 // What one pixel's loop did, for tests and benches.
 struct PixelFacts {
-    std::int64_t rebases = 0;   // restarts from the orbit's start
-    std::int64_t runs = 0;      // approximated runs taken
-    std::int64_t steps = 0;     // plain perturbation steps
-    std::int64_t extended = 0;  // steps with extended exponents
-    std::int64_t trapTries = 0; // trap tests tried at restarts
-    bool trapped = false;       // ended by the trap test
+    std::int64_t rebases = 0;    // restarts from the orbit's start
+    std::int64_t runs = 0;       // approximated runs taken
+    std::int64_t steps = 0;      // plain perturbation steps
+    std::int64_t extended = 0;   // steps with extended exponents
+    std::int64_t trapTries = 0;  // trap tests tried at restarts
+    bool trapped = false;        // ended by the trap test
 };
 
 // The smallest difference with which the double loop runs in views deeper
@@ -66,8 +68,11 @@ inline constexpr double kExtendedBelow = 0x1p-480;
 // thousand steps). A pixel whose loop comes back to a state it was in at an
 // earlier restart repeats for ever: it is given kCountNeverEscaped at once, as
 // the full loop would give it; so is one whose orbit the trap test proves
-// bounded (RestartTrap.h). kUndecidedPixel where an escape lies within
-// the loop's error (EscapeTest.h).
+// bounded (RestartTrap.h). kUndecidedPixel where the loop's error bound
+// (PixelSteps.h) could change the count: an escape, or a step that could
+// have escaped, within it of 4 (EscapeTest.h), or the bound itself grown
+// past kLargestError. Views deeper than doubles reach assume a nominal
+// error of their extended steps (NominalError) in its place.
 std::int64_t PixelCount(const PixelPlan& plan, const ExpComplex& dc, std::int64_t limit,
                         const std::atomic<bool>* stop, PixelFacts* facts = nullptr);
 

@@ -50,6 +50,28 @@ Outcome CountAt(const DeepView& view, int i, int j, std::int64_t limit, mpfr_pre
 
 }  // namespace
 
+bool OnBoundedRealSegment(const DeepView& view, int i, int j) {
+    const DeepScene& scene = view.scene;
+    if (!mpfr_zero_p(view.im.get()) || 2 * j + 1 != scene.height) {
+        return false;
+    }
+    // c = re + spacing u at 64 bits more than the view's, within 2^-bits
+    // of the exact value (|c| < 8); for c in [-2, 1/4] the orbit never
+    // leaves [-2, 2] (c <= z^2 + c <= 4 + c).
+    const mpfr_prec_t bits = view.bits + 64;
+    MpReal c = DecimalToMp(scene.centreRe, bits), t = DecimalToMp(scene.extent, bits);
+    mpfr_div_ui(t.get(), t.get(), static_cast<unsigned long>(scene.width), MPFR_RNDN);
+    mpfr_mul_d(t.get(), t.get(), (i + 0.5) - 0.5 * scene.width, MPFR_RNDN);
+    mpfr_add(c.get(), c.get(), t.get(), MPFR_RNDN);
+    const long margin = 4 - static_cast<long>(view.bits);
+    mpfr_add_ui(t.get(), c.get(), 2, MPFR_RNDN);  // c + 2 > margin
+    if (mpfr_sgn(t.get()) <= 0 || mpfr_get_exp(t.get()) <= margin) {
+        return false;
+    }
+    mpfr_d_sub(t.get(), 0.25, c.get(), MPFR_RNDN);  // 1/4 - c > margin
+    return mpfr_sgn(t.get()) > 0 && mpfr_get_exp(t.get()) > margin;
+}
+
 std::int64_t RecomputedCount(const DeepView& view, int i, int j, std::int64_t limit,
                              const std::atomic<bool>* stop) {
     Outcome outcome{kCountNeverEscaped, false};

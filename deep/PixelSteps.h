@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "deep/BlaTable.h"
+#include "deep/MpReal.h"
 
 namespace quarvel::deep {
 
@@ -18,9 +20,9 @@ namespace quarvel::deep {
 template <class Usable>
 inline int LongestRun(const BlaTable& table, std::int64_t m, Usable&& usable) {
     const std::int64_t from = m - 1;
-    int level = from == 0 ? table.Levels()
-                          : std::min(std::countr_zero(static_cast<std::uint64_t>(from)),
-                                     table.Levels());
+    int level = from == 0
+                    ? table.Levels()
+                    : std::min(std::countr_zero(static_cast<std::uint64_t>(from)), table.Levels());
     // Radii shrink with the level: where one step pair is out of reach,
     // every longer run is, and that is the common case far from the
     // reference.
@@ -37,9 +39,8 @@ inline int LongestRun(const BlaTable& table, std::int64_t m, Usable&& usable) {
 }
 
 inline int HotRun(const BlaTable& table, std::int64_t m, double d2) {
-    return LongestRun(table, m, [&](int level, std::int64_t j) {
-        return d2 < table.HotLevel(level)[j].r2;
-    });
+    return LongestRun(table, m,
+                      [&](int level, std::int64_t j) { return d2 < table.HotLevel(level)[j].r2; });
 }
 
 // The longest prefix run from m = 1 that `usable(e)` accepts: its end e
@@ -67,22 +68,59 @@ inline std::int64_t LongestPrefix(const BlaTable& table, Usable&& usable) {
 struct HotChoice {
     const BlaTable::Hot* run = nullptr;
     std::int64_t steps = 1;
+    const BlaTable::Bound* bound = nullptr;  // the run's error terms
 };
 
 inline HotChoice ChooseHot(const BlaTable& table, std::int64_t m, double d2) {
     if (m == 1) {
-        const std::int64_t e = LongestPrefix(table, [&](std::int64_t k) {
-            return d2 < table.PrefixHot()[k].r2;
-        });
+        const std::int64_t e =
+            LongestPrefix(table, [&](std::int64_t k) { return d2 < table.PrefixHot()[k].r2; });
         if (e > 2) {
-            return {table.PrefixHot() + e, e - 1};
+            return {table.PrefixHot() + e, e - 1, table.PrefixBound() + e};
         }
     }
     const int level = HotRun(table, m, d2);
     if (level > 0) {
-        return {table.HotLevel(level) + ((m - 1) >> level), std::int64_t{1} << level};
+        const std::int64_t j = (m - 1) >> level;
+        return {table.HotLevel(level) + j, std::int64_t{1} << level, table.BoundLevel(level) + j};
     }
     return {};
+}
+
+// A pixel's error bound E: how far the loop's difference d~ may lie from
+// the exact d = z - Z_m of its point c (the offsets' error, the
+// reference's and the loop's roundings, the runs' terms). A plain step
+// d' = 2 Z d + d^2 + dc - tau_m moves the error by the derivative 2 (Z + d)
+// (|.| <= 2 |z~| + 2 eta + E, eta = |Z - Z~| <= u |Z~|_1 + 2^-1074) and
+// adds the step's roundings, within
+// 5u (2 |Z~|_1 |d~|_1 + |d~|_1^2 + |dc~|_1) (RestartTrap.cpp), and
+// 2 eta |d~|: with a = |Z~|_1, b = |d~|_1, the eta terms and the
+// roundings together within 2^-50 (b + E) (2.5 a + b) + 5u |dc~|_1. The
+// constant part, per pixel (FixedStepError): 5u |dc~|_1, the offset's own
+// error (2^-51 |dc~|_1: PixelOffset's two roundings) and the plan's
+// (dcError: the shift's and C's roundings), tau and the 2^-1074 terms.
+// |z~| is sqrt(r2) within 2^-50 of it (r2 = |Z~ + d~|^2 as the loop sums
+// it).
+inline double PlainStepError(double error, double r2, double a1, double d1, double fixed) {
+    return (std::sqrt(r2) * (2 + 0x1p-48) + error) * error +
+           (0x1p-50 * (d1 + error) * (2.5 * a1 + d1) + fixed);
+}
+
+inline double FixedStepError(double c1, double dcError, mpfr_prec_t bits) {
+    return (5 * 0x1p-53 + 0x1p-51) * c1 + dcError + std::ldexp(1.0, 8 - static_cast<int>(bits)) +
+           0x1p-1060;
+}
+
+// The same after a run (BlaTable::Bound), c1 = |dc~|_1.
+inline double RunError(const BlaTable::Bound& b, double error, double d1, double c1) {
+    return b.g * error + d1 * (b.qa * d1 + b.la) + (c1 * b.lc + b.kappa);
+}
+
+// At a restart the state becomes z~ = fl(Z~_m + d~): the error grows by
+// |Z_m - Z~_m| and the sum's rounding.
+inline double RestartError(double error, double zr, double zi, double dr, double di) {
+    return error + 0x1p-52 * (2 * (std::fabs(zr) + std::fabs(zi)) + std::fabs(dr) + std::fabs(di)) +
+           0x1p-1070;
 }
 
 // The repeat test at restarts: the loop's whole state at a restart is m = 0,

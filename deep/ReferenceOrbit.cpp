@@ -38,6 +38,18 @@ ExpReal ExactExcess(mpfr_srcptr zr, mpfr_srcptr zi) {
 
 }  // namespace
 
+void OrbitStep(MpReal& zr, MpReal& zi, const MpReal& cr, const MpReal& ci, MpReal& sum,
+               MpReal& difference, MpReal& product) {
+    // Z^2 + C as (zr + zi)(zr - zi) + cr and 2 zr zi + ci: two products.
+    mpfr_add(sum.get(), zr.get(), zi.get(), MPFR_RNDN);
+    mpfr_sub(difference.get(), zr.get(), zi.get(), MPFR_RNDN);
+    mpfr_mul(product.get(), zr.get(), zi.get(), MPFR_RNDN);
+    mpfr_mul(zr.get(), sum.get(), difference.get(), MPFR_RNDN);
+    mpfr_add(zr.get(), zr.get(), cr.get(), MPFR_RNDN);
+    mpfr_mul_2ui(zi.get(), product.get(), 1, MPFR_RNDN);
+    mpfr_add(zi.get(), zi.get(), ci.get(), MPFR_RNDN);
+}
+
 ReferenceOrbit::ReferenceOrbit(const MpReal& re, const MpReal& im)
     : re_(re), im_(im.At(re.Bits())), zr_(re.Bits()), zi_(re.Bits()) {
     values_ = {0.0, 0.0};
@@ -58,14 +70,7 @@ bool ReferenceOrbit::ExtendTo(std::int64_t last, ExpReal returnScale,
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
             return false;
         }
-        // Z^2 + C as (zr + zi)(zr - zi) + cr and 2 zr zi + ci: two products.
-        mpfr_add(sum.get(), zr_.get(), zi_.get(), MPFR_RNDN);
-        mpfr_sub(difference.get(), zr_.get(), zi_.get(), MPFR_RNDN);
-        mpfr_mul(product.get(), zr_.get(), zi_.get(), MPFR_RNDN);
-        mpfr_mul(zr_.get(), sum.get(), difference.get(), MPFR_RNDN);
-        mpfr_add(zr_.get(), zr_.get(), re_.get(), MPFR_RNDN);
-        mpfr_mul_2ui(zi_.get(), product.get(), 1, MPFR_RNDN);
-        mpfr_add(zi_.get(), zi_.get(), im_.get(), MPFR_RNDN);
+        OrbitStep(zr_, zi_, re_, im_, sum, difference, product);
         const double r = mpfr_get_d(zr_.get(), MPFR_RNDN);
         const double i = mpfr_get_d(zi_.get(), MPFR_RNDN);
         values_.push_back(r);

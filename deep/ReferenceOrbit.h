@@ -72,4 +72,9 @@ class ReferenceOrbit {
     ExpReal returnScale_;  // the scale the orbit ended at, if it returned
 };
 
+// One step Z <- Z^2 + C of an orbit in MPFR, at Z's precision, with three
+// temporaries of the caller's.
+void OrbitStep(MpReal& zr, MpReal& zi, const MpReal& cr, const MpReal& ci, MpReal& sum,
+               MpReal& difference, MpReal& product);
+
 }  // namespace quarvel::deep

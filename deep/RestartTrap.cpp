@@ -10,7 +10,8 @@ namespace quarvel::deep {
 
 // The bounds. Write u = 2^-53, Z~_m for the stored doubles of the orbit,
 // Z_m for its values in MPFR (Z_0 = 0), and c = C + dc for the pixel's
-// exact point, the loop's offset dc~ within plan.dcError of dc. A disc
+// exact point, the loop's offset dc~ within 2^-51 |dc~|_1 + plan.dcError
+// of dc (written dcError below). A disc
 // B(delta, r) holds the exact difference d = z - Z_m of every orbit the
 // ball follows. One step:
 //   d' = z^2 + c - Z_{m+1} = 2 Z_m d + d^2 + dc + tau_m,
@@ -57,12 +58,13 @@ namespace quarvel::deep {
 // the orbit of every point of it stays, step after step, within discs
 // inside |z| <= 2: it never escapes.
 //
-// What the loop knows of the pixel is its state w, and B(h, R) holds the
-// disc of radius 2^-20 |w| around it. The loop's state is far nearer than
-// that to the exact orbit: its roundings are of 2^-50, its approximated
-// runs of 2^-40 relative per step (BlaTable::kEpsilon), and in an
-// attracting cycle they do not pile up. Every count the loop gives rests
-// on that accuracy, which the oracle's table checks.
+// What the loop knows of the pixel is its state w and a bound on its
+// error (PixelSteps.h), and B(h, R) holds the disc of that radius around
+// w. Views deeper than doubles reach carry no such bound in their
+// extended steps: there B(h, R) holds the disc of radius 2^-20 |w|, far
+// above the loop's roundings (2^-50) and its runs' error (2^-40 relative
+// per step, BlaTable::kEpsilon), which in an attracting cycle do not pile
+// up.
 
 namespace {
 
@@ -151,11 +153,8 @@ std::optional<PeriodRun> PeriodRun::For(const PixelPlan& plan, double reach, dou
 }
 
 void TrapSetup::Prepare(PixelPlan& plan, const DeepView& view, ExpReal shift) {
-    // The offsets: the spacing from the extent's 64 bits and two roundings
-    // to doubles, times a half-integer, plus the shift rounded once; against
-    // the decimal centre, C's rounding at view.bits (|C| < 8).
-    const ExpReal dcError = (LargestOffset(view) + shift) * ExpReal::From(0x1p-48) +
-                            ExpReal::Normal(0.5, 4 - static_cast<std::int64_t>(view.bits));
+    const ExpReal dcError = OffsetError(view, LargestOffset(view) + shift);
+    plan.dcError = OffsetError(view, shift).ToDouble();  // beyond the offsets' own
     const ExpReal largest = (LargestOffset(view) + shift) * ExpReal::From(1 + 0x1p-40);
     const BlaTable& table = *plan.table;
     const std::int64_t end = plan.orbit->Last();
@@ -170,7 +169,6 @@ void TrapSetup::Prepare(PixelPlan& plan, const DeepView& view, ExpReal shift) {
                 largest);
         }
     } else {
-        plan.dcError = dcError.ToDouble();
         if (runs && table.PrefixHot()[end].r2 > 0) {
             period_ = PeriodRun::For(
                 plan,
@@ -190,7 +188,9 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
     const double tau =
         std::max(std::ldexp(1.0, 8 - static_cast<int>(plan.orbit->Bits())), kLeastDouble);
     const double dc1 = Abs1(dcr, dci);
-    const double fixedError = 5 * kU * dc1 + plan.dcError + tau + 32 * kLeastDouble;
+    // The offset's error: its own rounding and the plan's.
+    const double offsetError = 0x1p-51 * dc1 + plan.dcError;
+    const double fixedError = 5 * kU * dc1 + offsetError + tau + 32 * kLeastDouble;
     double dr = from.re, di = from.im, r = from.radius;
     // |Z~_m + delta| as the doubles give it: the stretch of the next step.
     double size = std::sqrt(dr * dr + di * di);
@@ -210,7 +210,7 @@ std::optional<TrapBall> EncloseRestarts(const PixelPlan& plan, double dcr, doubl
             const double nr = p.ar * dr - p.ai * di + (p.br * dcr - p.bi * dci);
             const double ni = p.ar * di + p.ai * dr + (p.br * dci + p.bi * dcr);
             r = kUp *
-                ((p.aAbs + p.aError) * r + p.aError * d1 + (p.bAbs + p.bError) * plan.dcError +
+                ((p.aAbs + p.aError) * r + p.aError * d1 + (p.bAbs + p.bError) * offsetError +
                  p.bError * dc1 + p.remainder +
                  5 * kU * (Abs1(p.ar, p.ai) * d1 + Abs1(p.br, p.bi) * dc1) + 32 * kLeastDouble);
             dr = nr;
@@ -315,7 +315,7 @@ void RestartTrap::Failed() {
 }
 
 bool RestartTrap::Try(const PixelPlan& plan, double dcr, double dci, double wr, double wi,
-                      std::int64_t n, std::int64_t limit, PixelFacts* facts) {
+                      double error, std::int64_t n, std::int64_t limit, PixelFacts* facts) {
     const Choice choice = Choose(wr, wi, 0);
     if (choice.back == 0) {
         return false;
@@ -324,11 +324,12 @@ bool RestartTrap::Try(const PixelPlan& plan, double dcr, double dci, double wr, 
     if (facts != nullptr) {
         ++facts->trapTries;
     }
-    // The state itself, with kLeastRadius of its size, must lie in the ball.
+    // The exact state, within the loop's error bound of w, must lie in the
+    // ball.
     const double er = wr - ball.re, ei = wi - ball.im;
     const double away = kUp * std::sqrt(er * er + ei * ei) + kU * Abs1(er, ei);
     const std::optional<TrapBall> image =
-        away + kLeastRadius * std::sqrt(wr * wr + wi * wi) <= ball.radius
+        away + kUp * error <= ball.radius
             ? EncloseRestarts(plan, dcr, dci, ball, choice.back, (limit - n) / kTryShare)
             : std::nullopt;
     if (image) {

@@ -97,16 +97,17 @@ class RestartTrap {
   public:
     // At a restart with state w after n of `limit` passes, in a view whose
     // differences stay in doubles: whether the orbit provably never escapes.
-    bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi, std::int64_t n,
-              std::int64_t limit, PixelFacts* facts = nullptr) {
-        if (!(plan.dcError > 0)) {
+    // `error` bounds how far w lies from the exact state (PixelSteps.h).
+    bool Held(const PixelPlan& plan, double dcr, double dci, double wr, double wi, double error,
+              std::int64_t n, std::int64_t limit, PixelFacts* facts = nullptr) {
+        if (!plan.trap || !(plan.dcError > 0)) {
             return false;  // no bound on the offsets' error: no proof
         }
         if (restarts_ < nextTry_ || restarts_ < nextLook_) {
             Keep(wr, wi, 0);  // most restarts: nothing to look at yet
             return false;
         }
-        return Try(plan, dcr, dci, wr, wi, n, limit, facts);
+        return Try(plan, dcr, dci, wr, wi, error, n, limit, facts);
     }
     // The same in views deeper than doubles reach (plan.extendedBelow > 0),
     // with the state and the offset in extended exponents.
@@ -136,8 +137,8 @@ class RestartTrap {
         keptIm_[slot] = wi;
         keptE_[slot] = e;
     }
-    bool Try(const PixelPlan& plan, double dcr, double dci, double wr, double wi, std::int64_t n,
-             std::int64_t limit, PixelFacts* facts);
+    bool Try(const PixelPlan& plan, double dcr, double dci, double wr, double wi, double error,
+             std::int64_t n, std::int64_t limit, PixelFacts* facts);
     void Failed();
 
     static constexpr int kKept = 8;  // a power of 2

@@ -47,8 +47,10 @@ bool SecondReference::Build(int i, int j, const std::atomic<bool>* stop) {
     // Its pixels lie at most the view's diagonal away. One thread: this
     // runs on a pool thread already.
     const ExpReal offset = LargestOffset(view_) * ExpReal::From(2.0);
-    auto table =
-        std::make_unique<BlaTable>(*orbit, offset, extendedBelow_ > 0, extendedBelow_, 1, stop);
+    // Its offsets' error: the first's (their points are the same sums).
+    const ExpReal offsetError = OffsetError(view_, offset) * ExpReal::From(2.0);
+    auto table = std::make_unique<BlaTable>(*orbit, offset, extendedBelow_ > 0, extendedBelow_, 1,
+                                            stop, offsetError);
     if (table->Stopped()) {
         return false;
     }
@@ -58,6 +60,8 @@ bool SecondReference::Build(int i, int j, const std::atomic<bool>* stop) {
     plan_.table = table_.get();
     plan_.extendedBelow = extendedBelow_;
     plan_.useBla = useBla_;
+    plan_.dcError = offsetError.ToDouble();
+    plan_.trap = false;
     i0_ = i;
     j0_ = j;
     built_ = true;

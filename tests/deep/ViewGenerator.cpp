@@ -106,10 +106,8 @@ class Maker {
     // A point of the set's boundary on a random ray through 0 (inside the
     // main cardioid): "escapes within N" on one side. Where the ray meets
     // a bulb's edge some counts there turn on less than the doubles'
-    // rounding of the differences (the oracle keeps them at 512 bits too;
-    // the loop without approximated runs misses them as well): with fresh
-    // seeds these rows fail now and then, by lone pixels, until each
-    // count's error is bounded.
+    // rounding of the differences (the oracle keeps them at 512 bits too):
+    // the engine's error bound sends those to its finer loops.
     void Boundary(int digits, std::int32_t limit, int width, int height, bool slow) {
         const double angle = Uniform(0, 2 * M_PI);
         MpReal re(64), im(64);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: deep_check RE IM EXTENT WIDTH HEIGHT LIMIT [THREADS]\n");
         return 2;
     }
-    DeepScene scene{argv[1], argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+    DeepScene scene{argv[1],           argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
                     std::atoi(argv[6])};
     const int threads = argc > 7 ? std::atoi(argv[7]) : 6;
     std::vector<std::int32_t> engine(static_cast<std::size_t>(scene.width) * scene.height);
@@ -31,13 +31,15 @@ int main(int argc, char** argv) {
     deep.Render(scene, engine, nullptr, options);
     auto t1 = std::chrono::steady_clock::now();
     const DeepStats& s = deep.Stats();
-    std::printf("engine %.3f s (orbit %.3f, tables %.3f, pixels %.3f) bits %ld orbit %lld "
-                "levels %d tables %.1f MB extended %d recomputed %lld (%lld directly, %.3f s)\n",
-                std::chrono::duration<double>(t1 - t0).count(), s.orbitSeconds, s.tableSeconds,
-                s.pixelSeconds, static_cast<long>(s.bits), static_cast<long long>(s.orbitLength),
-                s.tableLevels, s.tableBytes / 1e6, s.extended ? 1 : 0,
-                static_cast<long long>(s.recomputed), static_cast<long long>(s.recomputedDirectly),
-                s.recomputeSeconds);
+    std::printf(
+        "engine %.3f s (orbit %.3f, tables %.3f, pixels %.3f) bits %ld orbit %lld "
+        "levels %d tables %.1f MB extended %d recomputed %lld (%lld past double-double, "
+        "%lld directly, %.3f s)\n",
+        std::chrono::duration<double>(t1 - t0).count(), s.orbitSeconds, s.tableSeconds,
+        s.pixelSeconds, static_cast<long>(s.bits), static_cast<long long>(s.orbitLength),
+        s.tableLevels, s.tableBytes / 1e6, s.extended ? 1 : 0, static_cast<long long>(s.recomputed),
+        static_cast<long long>(s.recomputedSecond), static_cast<long long>(s.recomputedDirectly),
+        s.recomputeSeconds);
     if (const char* dump = std::getenv("DUMP")) {
         // A grey picture of the counts: black never escaped, brighter slower.
         std::FILE* f = std::fopen(dump, "wb");
@@ -58,8 +60,8 @@ int main(int argc, char** argv) {
                                          bitsText != nullptr ? std::atol(bitsText) : 0);
     auto t2 = std::chrono::steady_clock::now();
     std::printf("oracle %.3f s\n", std::chrono::duration<double>(t2 - t1).count());
-    const auto diff = quarvel::deep::testing::CompareCounts(engine, oracle, scene.width,
-                                                           scene.height);
+    const auto diff =
+        quarvel::deep::testing::CompareCounts(engine, oracle, scene.width, scene.height);
     std::printf("%s\n", diff.Text().c_str());
     int shown = 0;
     for (std::size_t k = 0; k < engine.size() && shown < 10; ++k) {

@@ -14,6 +14,12 @@ find_views computes (Newton's method in MPFR):
   next to -2, found by Newton on z_p(c) = 0 from -2 + (pi/2)^2 4^(1-p)
   (the orbit stays near the fixed point 2 for most of its period, and so
   do its pixels: every step sits on the escape circle to 10^-150).
+- "bulb's edge": a point of the set's boundary found by bisection along a
+  ray (as the generated boundary views are), where many pixels escape
+  late after following a weakly repelling cycle: their counts turn on
+  less than the doubles' rounding of the offsets (moving the grid by
+  1e-12 of a pixel changes 1.7 % of them), so the double loop's error
+  bound leaves about one in seven to the double-double loop.
 - "offcentre" views: a nucleus shifted by a few of its sizes, so that the
   reference orbit (at the view's centre) is not the minibrot's and escapes,
   while the minibrot's pixels never do: the case plain perturbation
@@ -86,6 +92,8 @@ view("offcentre minibrot 1e-300 (glitch)", plus(n402[0], "2e-301"), plus(n402[1]
 view("needle misiurewicz 1e-300", mis, "0", "1e-300", 80, 60, 5000)
 view("tip misiurewicz 1e-300", "0", "1", "1e-300", 80, 60, 5000)
 view("needle-tip minibrot 1e-300", tip250, "0", "2.5e-299", 64, 48, 20000)
+view("bulb's edge 1e-12", "-1.0472307583002079010333403826734",
+     "0.2467570509434607670388425266375", "1e-12", 96, 72, 3000)
 view("tip misiurewicz 1e-1000", "0", "1", "1e-1000", 40, 30, 10000, slow=True)
 view("needle misiurewicz 1e-1000", mis, "0", "1e-1000", 40, 30, 10000, slow=True)
 view("minibrot 1e-1004", *n1336, "2e-1004", 40, 30, 20000, slow=True)
