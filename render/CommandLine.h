@@ -23,6 +23,10 @@ struct RenderRequest {
     int height = 0;
     bool deep = false;
     std::string centreRe, centreIm, extent;
+    // --colouring and --palette as given (the colouring's text already
+    // checked), or empty: the engine's own colouring, or the saved one's.
+    std::string colouring;
+    std::string palette;
 };
 
 // A zoom's frames asked for (--render-zoom): written into `folder`, from
