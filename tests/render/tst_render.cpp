@@ -43,16 +43,6 @@ std::vector<std::string> ToStd(const QStringList& list) {
     return result;
 }
 
-PlotTexts ToPlotTexts(const Texts& t) {
-    PlotTexts texts;
-    texts.xLow.text = t.xLow.toStdString();
-    texts.xHigh.text = t.xHigh.toStdString();
-    texts.yLow.text = t.yLow.toStdString();
-    texts.yHigh.text = t.yHigh.toStdString();
-    texts.steps.text = t.steps.toStdString();
-    texts.iterations.text = t.iterations.toStdString();
-    return texts;
-}
 
 // The picture a render must write, worked out here straight from the
 // plotter's rules and apart from its code: the view fitted to the region,

@@ -30,16 +30,6 @@ namespace {
 
 const Texts kTexts{"-2", "1", "-1.5", "1.5", "300", "60"};
 
-PlotTexts PlotTextsOf(const Texts& t) {
-    PlotTexts texts;
-    texts.xLow.text = t.xLow.toStdString();
-    texts.xHigh.text = t.xHigh.toStdString();
-    texts.yLow.text = t.yLow.toStdString();
-    texts.yHigh.text = t.yHigh.toStdString();
-    texts.steps.text = t.steps.toStdString();
-    texts.iterations.text = t.iterations.toStdString();
-    return texts;
-}
 
 // Where the window's picture differs from the colouring's colours of
 // `counts` (the pixels without a sample point in the background), or an
@@ -89,7 +79,7 @@ void ColourKeysTest::palettesRecolourTheDefaultEngine() {
     frmDisplay* d = frmDisplay::Existing();
     QVERIFY(WaitForPlot());
     std::vector<std::int32_t> counts;
-    RenderPicture(PlotTextsOf(kTexts), d->size(), &counts);
+    RenderPicture(ToPlotTexts(kTexts), d->size(), &counts);
     int plots = 0;
     connect(&d->Controller(), &ViewController::plotStarted, d, [&plots] { ++plots; });
 
@@ -136,7 +126,7 @@ void ColourKeysTest::palettesRecolourTheDefaultEngine() {
     PressKey(*d, Qt::Key_R, Qt::ControlModifier);
     QVERIFY(WaitForPlot());
     QVERIFY(!d->Controller().Colours().Chosen());
-    const QImage red = RenderPicture(PlotTextsOf(kTexts), d->size());
+    const QImage red = RenderPicture(ToPlotTexts(kTexts), d->size());
     QCOMPARE(d->ClientPicture().convertToFormat(QImage::Format_RGB32),
              red.convertToFormat(QImage::Format_RGB32));
 }
@@ -146,7 +136,7 @@ void ColourKeysTest::editorAndCyclingRecolour() {
     frmDisplay* d = frmDisplay::Existing();
     QVERIFY(WaitForPlot());
     std::vector<std::int32_t> counts;
-    RenderPicture(PlotTextsOf(kTexts), d->size(), &counts);
+    RenderPicture(ToPlotTexts(kTexts), d->size(), &counts);
     PressKey(*d, Qt::Key_P);
     QVERIFY(WaitForPlot());
     Colouring colouring = *d->Controller().Colours().Chosen();
