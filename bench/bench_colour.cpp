@@ -1,6 +1,7 @@
 // Colouring again without computing (group colour): a picture's outcomes
 // (counts in slowly changing bands, as pictures have them)
-// coloured by each colouring at 1920 x 1080 and 7680 x 4320, into pixels
+// coloured by each colouring (the red rules, a gradient by log and by
+// equal area, its pass made each time as the window makes it) at 1920 x 1080 and 7680 x 4320, into pixels
 // in memory (a 32-bit RGB image's) and onto the window's image (a pixel
 // target, column by column), on one thread and on every one; and the
 // outcome buffer made (cleared by the pool). The summary gives the best
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "colour/ColourPass.h"
+#include "colour/Palettes.h"
 #include "colour/Outcomes.h"
 #include "runtime/core/WorkerPool.h"
 #include "runtime/qt/ImageSurface.h"
@@ -35,6 +37,8 @@ struct Size {
 };
 constexpr Size kSizes[] = {{"1920x1080", 1920, 1080}, {"7680x4320", 7680, 4320}};
 constexpr std::int32_t kLimit = 20000;
+constexpr const char* kColouringNames[] = {"escape red", "deep red", "gradient log",
+                                           "gradient equal area"};
 
 // Counts as a picture has them: bands that change slowly across the
 // picture (neighbours mostly share a count), about a fifth never escaped.
@@ -86,9 +90,11 @@ void IntoMemory(benchmark::State& state, const Size& size, Colouring colouring, 
                 const std::string& name) {
     const Outcomes& outcomes = Kept(size);
     std::vector<std::uint32_t> pixels(outcomes.Pixels());
-    const ColourPass pass(outcomes, colouring, RGB(0, 0, 0));
     for (auto _ : state) {
         const auto start = Clock::now();
+        // Made each time, as the window makes it for each new colouring
+        // (the histogram counts the picture then).
+        const ColourPass pass(outcomes, colouring, RGB(0, 0, 0));
         pass.Run(pass.Whole(), PixelSpan{pixels, size.width, PixelOrder::Xrgb32}, threads);
         Take(name, std::chrono::duration<double>(Clock::now() - start).count());
         benchmark::DoNotOptimize(pixels.data());
@@ -100,9 +106,9 @@ void OntoTheImage(benchmark::State& state, const Size& size, Colouring colouring
     const Outcomes& outcomes = Kept(size);
     ImageSurface image(QSize(size.width, size.height), RGB(255, 255, 255), RGB(0, 0, 0),
                        ImageSurface::Screen::None);
-    const ColourPass pass(outcomes, colouring, RGB(0, 0, 0));
     for (auto _ : state) {
         const auto start = Clock::now();
+        const ColourPass pass(outcomes, colouring, RGB(0, 0, 0));
         image.PlotStarts();
         pass.Run(pass.Whole(), image, threads);
         image.PlotEnded();
@@ -124,8 +130,8 @@ void PrintSummary(int every) {
     std::printf("%-52s %10s %10s %9s\n", "", "1 thread", "every", "scaling%");
     for (const char* what : {"memory", "image", "made"}) {
         for (const Size& size : kSizes) {
-            for (const char* colouring : {"escape red", "deep red"}) {
-                if (std::string(what) == "made" && std::string(colouring) == "deep red") {
+            for (const char* colouring : kColouringNames) {
+                if (std::string(what) == "made" && std::string(colouring) != "escape red") {
                     continue;
                 }
                 const std::string one = Name(what, size, colouring, 1);
@@ -147,13 +153,14 @@ void PrintSummary(int every) {
                     Outcomes::BytesFor(size.width, size.height, {}) / 1e6,
                     Outcomes::BytesFor(size.width, size.height, {true, true, true}) / 1e6);
     }
-    for (const char* colouring : {"escape red", "deep red"}) {
+    for (const char* colouring : kColouringNames) {
         for (const char* what : {"memory", "image"}) {
             const std::string name = Name(what, kSizes[0], colouring, every);
             if (g_best.count(name) != 0) {
                 const double ms = g_best[name].seconds * 1e3;
-                std::printf("goal: 1920x1080 %s, %s, every thread %8.2f ms (<= 10 ms): %s\n",
-                            colouring, what, ms, ms <= 10 ? "met" : "MISSED");
+                std::printf("goal: 1920x1080 %s, %s, every thread %8.2f ms (<= 10 ms): %s; "
+                            "as colour cycling %.0f frames a second (>= 30)\n",
+                            colouring, what, ms, ms <= 10 ? "met" : "MISSED", 1e3 / ms);
             }
         }
     }
@@ -167,8 +174,18 @@ int main(int argc, char** argv) {
     if (every > 1) {
         threadCounts.push_back(every);
     }
+    Colouring log(ColouringKind::Gradient);
+    log.gradient = *BuiltInGradient("ocean");
+    log.transfer = Transfer::Log;
+    log.density = 4;
+    log.offset = 0.3;
+    Colouring histogram = log;
+    histogram.transfer = Transfer::Histogram;
     const std::pair<const char*, Colouring> colourings[] = {
-        {"escape red", {ColouringKind::EscapeRed}}, {"deep red", {ColouringKind::DeepRed}}};
+        {kColouringNames[0], Colouring(ColouringKind::EscapeRed)},
+        {kColouringNames[1], Colouring(ColouringKind::DeepRed)},
+        {kColouringNames[2], log},
+        {kColouringNames[3], histogram}};
     for (const Size& size : kSizes) {
         for (const int threads : threadCounts) {
             for (const auto& [label, colouring] : colourings) {

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "colour/GradientColourings.h"
 #include "colour/RedColourings.h"
 #include "colour/RowStrips.h"
 
@@ -19,8 +21,9 @@ constexpr std::uint32_t Xrgb32Of(Colour c) {
 // The kind's rule as a function object, so that a strip's loop is made
 // once per kind with the rule inlined.
 template <class Visit>
-void WithRule(ColouringKind kind, Visit&& visit) {
-    switch (kind) {
+void WithRule(const Colouring& colouring, std::int32_t limit, const CountShares* shares,
+              Visit&& visit) {
+    switch (colouring.kind) {
         case ColouringKind::EscapeRed:
             visit([](std::int32_t code, std::int32_t limit, Colour fore) {
                 return EscapeRedColour(code, limit, fore);
@@ -30,6 +33,9 @@ void WithRule(ColouringKind kind, Visit&& visit) {
             visit([](std::int32_t code, std::int32_t limit, Colour fore) {
                 return DeepRedColour(code, limit, fore);
             });
+            return;
+        case ColouringKind::Gradient:
+            visit(GradientRule(colouring, limit, shares));
             return;
     }
     throw std::invalid_argument("an unknown colouring");
@@ -68,11 +74,19 @@ class RecentColours {
 }  // namespace
 
 ColourPass::ColourPass(const Outcomes& outcomes, Colouring colouring, Colour foreColor)
-    : outcomes_(outcomes), colouring_(colouring), foreColor_(foreColor) {
-    if (!ColoursLimit(colouring, outcomes.Limit())) {
+    : outcomes_(outcomes), colouring_(std::move(colouring)), foreColor_(foreColor) {
+    if (!ColoursLimit(colouring_, outcomes.Limit())) {
         throw std::invalid_argument("a limit this colouring cannot colour by");
     }
+    if (const std::string problem = ColouringProblem(colouring_); !problem.empty()) {
+        throw std::invalid_argument(problem);
+    }
+    if (NeedsWholePicture(colouring_)) {
+        shares_ = std::make_unique<CountShares>(outcomes.Counts());
+    }
 }
+
+ColourPass::~ColourPass() = default;
 
 void ColourPass::CheckPart(PixelRect part) const {
     if (part.x < 0 || part.y < 0 || part.width < 0 || part.height < 0 ||
@@ -99,7 +113,11 @@ std::optional<Colour> ColourPass::ColourAt(int column, int row) const {
     if (code == kOutcomeUnpainted) {
         return std::nullopt;
     }
-    return ColourOf(colouring_, code, outcomes_.Limit(), foreColor_);
+    std::optional<Colour> colour;
+    WithRule(colouring_, outcomes_.Limit(), shares_.get(), [&](auto rule) {
+        colour = rule(code, outcomes_.Limit(), foreColor_);
+    });
+    return colour;
 }
 
 void ColourPass::Rows(PixelRect part, int from, int to, PixelTarget& target) const {
@@ -111,7 +129,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, PixelTarget& target) con
     std::vector<Colour> colours;
     rows.reserve(static_cast<std::size_t>(to - from));
     colours.reserve(rows.capacity());
-    WithRule(colouring_.kind, [&](auto rule) {
+    WithRule(colouring_, limit, shares_.get(), [&](auto rule) {
         RecentColours colourOf(rule, limit, fore);
         for (int i = part.x; i < part.x + part.width; ++i) {
             rows.clear();
@@ -137,7 +155,7 @@ void ColourPass::Rows(PixelRect part, int from, int to, const PixelSpan& target)
     const Colour fore = foreColor_;
     const std::span<const std::int32_t> counts = outcomes_.Counts();
     const std::size_t width = static_cast<std::size_t>(outcomes_.Width());
-    WithRule(colouring_.kind, [&](auto rule) {
+    WithRule(colouring_, limit, shares_.get(), [&](auto rule) {
         RecentColours colourOf(rule, limit, fore);
         for (int j = from; j < to; ++j) {
             const std::int32_t* in = counts.data() + static_cast<std::size_t>(j) * width;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "colour/Colouring.h"
+#include "colour/CountShares.h"
 #include "colour/Outcomes.h"
 #include "runtime/core/Colour.h"
 #include "runtime/core/PixelGrid.h"
@@ -45,8 +47,14 @@ struct PixelSpan {
 class ColourPass {
   public:
     // Throws std::invalid_argument for a limit the colouring cannot colour
-    // by (ColoursLimit). The outcomes outlive the pass.
+    // by (ColoursLimit) or a colouring with a problem (ColouringProblem).
+    // The outcomes outlive the pass. A colouring that needs the whole
+    // picture (the histogram) reads it here, as it stands: the pass colours
+    // by that.
     ColourPass(const Outcomes& outcomes, Colouring colouring, Colour foreColor);
+    ~ColourPass();
+    ColourPass(const ColourPass&) = delete;
+    ColourPass& operator=(const ColourPass&) = delete;
 
     // Onto a pixel target (each strip written column by column, then
     // published), threads 0: every processor. Throws std::invalid_argument
@@ -73,6 +81,7 @@ class ColourPass {
     const Outcomes& outcomes_;
     Colouring colouring_;
     Colour foreColor_;
+    std::unique_ptr<const CountShares> shares_;  // for the histogram only
 };
 
 }  // namespace quarvel

@@ -5,6 +5,7 @@
 
 #include "colour/ColourPass.h"
 #include "colour/Outcomes.h"
+#include "colour/Palettes.h"
 
 namespace quarvel::deep {
 
@@ -19,8 +20,16 @@ Outcomes CopyOf(std::span<const std::int32_t> counts, int width, int height,
 
 }  // namespace
 
+Colouring DeepColouring() {
+    Colouring colouring(ColouringKind::Gradient);
+    colouring.gradient = *BuiltInGradient("ocean");
+    colouring.transfer = Transfer::Histogram;
+    colouring.density = 3;
+    return colouring;
+}
+
 Colour DeepColour(std::int32_t count, std::int32_t limit, Colour foreColor) {
-    return ColourOf(DeepColouring(), count, limit, foreColor);
+    return ColourOf(DeepRedColouring(), count, limit, foreColor);
 }
 
 void PaintCounts(std::span<const std::int32_t> counts, std::int32_t limit, Colour foreColor,
@@ -37,7 +46,7 @@ void PaintCounts(std::span<const std::int32_t> counts, std::int32_t limit, Colou
         throw std::invalid_argument("more counts than one row holds");
     }
     const Outcomes outcomes = CopyOf(counts, width, 1, limit);
-    const ColourPass pass(outcomes, DeepColouring(), foreColor);
+    const ColourPass pass(outcomes, DeepRedColouring(), foreColor);
     pass.Run(pass.Whole(), PixelSpan{colours, width, PixelOrder::Colour});
 }
 
@@ -51,7 +60,7 @@ void PaintCounts(std::span<const std::int32_t> counts, int width, int height,
         return;
     }
     const Outcomes outcomes = CopyOf(counts, width, height, limit);
-    const ColourPass pass(outcomes, DeepColouring(), foreColor);
+    const ColourPass pass(outcomes, DeepRedColouring(), foreColor);
     pass.RunHere(pass.Whole(), target);
 }
 

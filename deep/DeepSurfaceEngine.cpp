@@ -57,7 +57,15 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
     const std::lock_guard<std::mutex> guard(*lock_);
     const auto outcomes =
         std::make_shared<Outcomes>(width, height, scene.limit, OutcomePlanes{}, options.threads);
-    const ColourPass pass(*outcomes, colouring_, grid.foreColor);
+    // Rows go on the screen as they complete; a colouring that needs the
+    // whole picture shows them by its gradient over the limit meanwhile,
+    // and colours the picture again once it is there.
+    const bool whole = NeedsWholePicture(colouring_);
+    Colouring rowColouring = colouring_;
+    if (whole) {
+        rowColouring.transfer = Transfer::Log;
+    }
+    const ColourPass pass(*outcomes, rowColouring, grid.foreColor);
     // What of the picture lands on the grid.
     const int shownWidth = std::min(width, grid.width);
     const int shownHeight = std::min(height, grid.height);
@@ -101,12 +109,21 @@ PlotStats DeepSurfaceEngine::Plot(DrawingSurface& surface, const PlotOptions& op
                 outcomes->ClearRows(j, j + 1);
             }
         }
+        if (whole && target != nullptr && shownWidth > 0) {
+            ColourPass(*outcomes, colouring_, grid.foreColor)
+                .Run({0, 0, shownWidth, shownHeight}, *target, options.threads);
+        }
         frames_->Keep({outcomes, false, engine_->Stats()});
         stats.stopped = true;
         return stats;
     }
     stats.points = outcomes->Pixels();
+    if (whole && target != nullptr && shownWidth > 0) {
+        ColourPass(*outcomes, colouring_, grid.foreColor)
+            .Run({0, 0, shownWidth, shownHeight}, *target, options.threads);
+    }
     if (target == nullptr) {
+        const ColourPass pass(*outcomes, colouring_, grid.foreColor);
         // Point by point, in the surface's user units: pixel centres.
         for (int j = 0; j < height; ++j) {
             for (int i = 0; i < width; ++i) {

@@ -168,6 +168,7 @@ void ViewController::ReturnTo(const std::optional<Scene>& scene) {
     }
     region_ = scene->region;
     deep_ = scene->deep;
+    colours_.Choose(scene->colouring);
     ClearAndPlot();
 }
 
@@ -476,7 +477,31 @@ Scene ViewController::CurrentScene() const {
     if (deep_) {
         scene.deepIterations = deepLimit_;
     }
+    scene.colouring = colours_.Chosen();
     return scene;
+}
+
+void ViewController::ChooseColouring(std::optional<Colouring> colouring) {
+    colours_.Choose(std::move(colouring));
+}
+
+void ViewController::Recolour(bool record) {
+    if (closed_) {
+        return;
+    }
+    if (job_) {
+        // The plot colours by the colouring it started with: it starts over.
+        EndPlot(false, true);
+        surface_.Cls();
+        StartPlot(typed_);
+    } else if (colours_.Recolour(surface_, lastDeep_.has_value())) {
+        emit recoloured();
+    } else {
+        PlotAgain();
+    }
+    if (record) {
+        Drawn(StepKind::Other);
+    }
 }
 
 void ViewController::PlotAgain() {
@@ -563,11 +588,13 @@ void ViewController::StartPlot(std::optional<RegionTexts> typed) {
         // Every deep plot goes through the deep engine, with the deep limit.
         TakeFieldLimit();
         deep::DeepScene scene{deep_->centreRe, deep_->centreIm, deep_->extent,
-                              client_.width,   client_.height,  deepLimit_};
+                              client_.width, client_.height, deepLimit_};
         NoteCost(scene);
-        engine = std::make_unique<deep::DeepSurfaceEngine>(std::move(scene));
+        engine = std::make_unique<deep::DeepSurfaceEngine>(
+            std::move(scene), colours_.ForDeepPlot(), colours_.Frames());
     }
-    job_ = std::make_unique<PlotJob>(surface_, std::move(engine), options_, [this] {
+    DrawingSurface& target = deep_ ? surface_ : colours_.ForDefaultPlot(surface_);
+    job_ = std::make_unique<PlotJob>(target, std::move(engine), options_, [this] {
         QMetaObject::invokeMethod(this, &ViewController::PlotFinished, Qt::QueuedConnection);
     });
     emit plotStarted();
@@ -612,6 +639,16 @@ void ViewController::EndPlot(bool report, bool replaced) {
     job_->Join();
     const std::unique_ptr<PlotJob> job = std::move(job_);
     lastStopped_ = job->Stopped();
+    if (!lastDeep_ && !job->Error()) {
+        // A default plot with a colouring of its own kept its counts:
+        // its picture is theirs by that colouring.
+        const Scene drawn = CurrentScene();
+        try {
+            colours_.DefaultPlotEnded(surface_, drawn.iterations, client_);
+        } catch (const std::bad_alloc&) {
+            // No memory for the outcomes: the picture stays by the red rule.
+        }
+    }
     PlotEnd end{lastStopped_, nullptr, report, replaced};
     if (const std::exception_ptr error = job->Error()) {
         try {

@@ -14,6 +14,7 @@
 #include "deep/FeatureFinder.h"
 #include "navigation/FeatureSearchJob.h"
 #include "navigation/History.h"
+#include "navigation/PictureColouring.h"
 #include "navigation/ViewSteps.h"
 #include "plotting/Engine.h"
 #include "plotting/ParameterFields.h"
@@ -148,6 +149,18 @@ class ViewController : public QObject {
     Scene CurrentScene() const;
     const History& Steps() const { return history_; }
 
+    // --- The colouring (navigation/PictureColouring.h): none is each
+    // engine's own. Choosing only sets it for what is drawn next (a
+    // bookmark's, before its view is plotted); Recolour colours the
+    // picture shown by it from its kept outcomes, without computing it
+    // again, or plots it again where none are kept (a running plot starts
+    // over). `record`: the scene so coloured is one more history entry
+    // (not for the frames of colour cycling). Throws std::invalid_argument
+    // for a colouring with a problem.
+    void ChooseColouring(std::optional<Colouring> colouring);
+    void Recolour(bool record = true);
+    const PictureColouring& Colours() const { return colours_; }
+
     // The picture on the surface made again, cleared, as the plot that made
     // it (the typed texts kept for its errors), with no history entry: for
     // a surface whose size changed under it. Nothing while a plot runs.
@@ -184,6 +197,9 @@ class ViewController : public QObject {
     void refused();
     // Note changed for another reason: a feature's search began or ended.
     void noted();
+    // The picture was coloured again on the surface (no plot): the window
+    // shows the change.
+    void recoloured();
     // A step taken from the event loop (the wheel's) raised an error: the
     // window shows it as if the gesture had raised it there.
     void stepFailed(std::exception_ptr error);
@@ -231,6 +247,7 @@ class ViewController : public QObject {
     PlotOptions options_;
     Region region_;
     History history_;
+    PictureColouring colours_;
     ClientSize client_;
     std::function<History::Clock::time_point()> now_ = [] { return History::Clock::now(); };
     // The aim of the last step, for the region it gave on that client.

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "actions/DisplayActions.h"
+#include "colour/ColouringText.h"
 #include "plotting/ClientSize.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
@@ -109,6 +110,23 @@ std::optional<std::string> ApplyCounts(CommandLine& line, Values values) {
     return std::nullopt;
 }
 
+std::optional<std::string> ApplyColouring(CommandLine& line, Values values) {
+    const ColouringReading reading = ColouringFromText(values[0]);
+    if (!reading.colouring) {
+        return Concat({"--colouring: ", reading.problem});
+    }
+    line.request.colouring = values[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyPalette(CommandLine& line, Values values) {
+    if (values[0].empty()) {
+        return "--palette needs a gradient's name or a gradient file, not an empty text";
+    }
+    line.request.palette = values[0];
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyDeep(CommandLine& line, Values) {
     line.request.deep = true;
     return std::nullopt;
@@ -152,6 +170,17 @@ constexpr std::array kOptions = {
            "also, or instead, the counts as a NumPy int32 array (H x W): n escaped\n"
            "                      after n passes, -1 never escaped, -2 no sample point there",
            ApplyCounts},
+    Option{"--colouring", "", 1, "C",
+           "how the counts become colours: red (the default engine's rule), deep-red,\n"
+           "                      or gradient[,linear|log|sqrt|histogram][,smooth|banded]\n"
+           "                      [,density=X][,offset=X][,interior=#RRGGBB]",
+           ApplyColouring},
+    Option{"--palette", "", 1, "NAME|FILE",
+           "the gradient: a built-in one (ocean fire ice forest sunset rainbow grey\n"
+           "                      copper plum neon desert aurora red), key colours\n"
+           "                      P:#RRGGBB,P:#RRGGBB,... or a gradient file (.map, .ugr,\n"
+           "                      or the program's own, up to 1 MiB)",
+           ApplyPalette},
     Option{"--deep", "", 0, "", "the deep-zoom engine: --centre and --extent for --region, --steps",
            ApplyDeep},
     Option{"--centre", "", 2, "RE IM", "the view's centre, decimal texts of any length",
@@ -499,6 +528,11 @@ class Parser {
             return;
         }
         const RenderRequest& r = line.request;
+        if (Seen("--palette") && Seen("--colouring") &&
+            ColouringFromText(r.colouring).colouring->kind != ColouringKind::Gradient) {
+            Fail(Concat({"--palette goes with a gradient colouring, not '", r.colouring, "'"}));
+            return;
+        }
         if (!writes && !Seen("--counts")) {
             Fail("missing --render OUT.png (or --counts OUT.npy)");
             return;
@@ -715,7 +749,8 @@ std::string CommandLineHelp() {
                    "W x H pixels shows after Run with these texts. With --deep, the deep-zoom\n"
                    "engine draws the view of that width about that centre, pixel (i, j) at\n"
                    "c = (RE - E/2 + (i + 1/2) E/W, IM + E H/(2 W) - (j + 1/2) E/W), coloured by\n"
-                   "the same rule.\n"
+                   "the deep engine's gradient by equal area (--colouring and --palette choose\n"
+                   "another; a gradient needs a plot that keeps its counts, as --counts does).\n"
                    "\n"
                    "With --render-zoom, frame k of K has the extent E0 (E1/E0)^(k/(K-1)) and is\n"
                    "the picture --render --deep draws of that view; frames.tsv lists each frame's\n"

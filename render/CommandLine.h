@@ -29,6 +29,10 @@ struct RenderRequest {
     // limit otherwise).
     std::string location;
     bool iterationsGiven = false;
+    // --colouring and --palette as given (the colouring's text already
+    // checked), or empty: the engine's own colouring, or the saved one's.
+    std::string colouring;
+    std::string palette;
 };
 
 // Whether `path` names a location file of deep-zoom programs (".kfr", any

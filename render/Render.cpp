@@ -14,9 +14,32 @@
 #include "plotting/bands/CountsSurface.h"
 #include "plotting/bands/modQuarvel.h"
 #include "runtime/qt/ImageSurface.h"
+#include "runtime/core/Conversions.h"
 #include "runtime/qt/QtColour.h"
 
 namespace quarvel {
+
+namespace {
+
+// The outcomes' colours into a picture of their size, on the pool.
+void ColourInto(QImage& picture, const Outcomes& outcomes, const Colouring& colouring,
+                Colour fore) {
+    if (picture.format() != QImage::Format_RGB32) {
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    if (picture.isNull()) {
+        throw std::bad_alloc();
+    }
+    static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
+    const PixelSpan pixels{
+        std::span<std::uint32_t>(reinterpret_cast<std::uint32_t*>(picture.bits()),
+                                 static_cast<std::size_t>(picture.sizeInBytes()) / sizeof(QRgb)),
+        picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), PixelOrder::Xrgb32};
+    const ColourPass pass(outcomes, colouring, fore);
+    pass.Run(pass.Whole(), pixels);
+}
+
+}  // namespace
 
 Region ReadRegion(const PlotTexts& texts) {
     Region region;
@@ -24,7 +47,8 @@ Region ReadRegion(const PlotTexts& texts) {
     return region;
 }
 
-QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int32_t>* counts) {
+QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int32_t>* counts,
+                     const Colouring* colouring) {
     // The display window is a plain top-level widget: the application's
     // palette gives its background and its text colour.
     const QPalette palette = QApplication::palette();
@@ -32,6 +56,11 @@ QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int3
     ImageSurface surface(client, FromQColor(palette.color(QPalette::Window)),
                          FromQColor(palette.color(QPalette::WindowText)),
                          ImageSurface::Screen::None);
+    const bool recoloured = colouring != nullptr && colouring->kind != ColouringKind::EscapeRed;
+    std::vector<std::int32_t> ownCounts;
+    if (recoloured && counts == nullptr) {
+        counts = &ownCounts;
+    }
     try {
         if (counts == nullptr) {
             PlotRegion(surface, texts, ReadRegion(texts));
@@ -50,10 +79,16 @@ QImage RenderPicture(const PlotTexts& texts, QSize client, std::vector<std::int3
         NameFields(error, &typed);
         throw;
     }
-    return surface.TakePicture();
+    QImage picture = surface.TakePicture();
+    if (recoloured) {
+        Outcomes outcomes(client.width(), client.height(), TextToInteger(texts.iterations.text));
+        std::copy(counts->begin(), counts->end(), outcomes.Counts().begin());
+        ColourInto(picture, outcomes, *colouring, FromQColor(palette.color(QPalette::WindowText)));
+    }
+    return picture;
 }
 
-QImage DeepPicture(const Outcomes& outcomes) {
+QImage DeepPicture(const Outcomes& outcomes, const Colouring* colouring) {
     const Colour fore = FromQColor(QApplication::palette().color(QPalette::WindowText));
     // Left unfilled: the pool's threads colour every pixel, each strip first
     // touched by the thread that colours it.
@@ -61,13 +96,7 @@ QImage DeepPicture(const Outcomes& outcomes) {
     if (picture.isNull()) {
         throw std::bad_alloc();
     }
-    static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
-    const PixelSpan pixels{
-        std::span<std::uint32_t>(reinterpret_cast<std::uint32_t*>(picture.bits()),
-                                 static_cast<std::size_t>(picture.sizeInBytes()) / sizeof(QRgb)),
-        picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), PixelOrder::Xrgb32};
-    const ColourPass pass(outcomes, deep::DeepColouring(), fore);
-    pass.Run(pass.Whole(), pixels);
+    ColourInto(picture, outcomes, colouring != nullptr ? *colouring : deep::DeepColouring(), fore);
     return picture;
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 
+#include "colour/Colouring.h"
 #include "colour/Outcomes.h"
 #include "plotting/Region.h"
 #include "plotting/PlotTexts.h"
@@ -28,8 +29,13 @@ Region ReadRegion(const PlotTexts& texts);
 // (client width x height, row-major from the top; reference/PointCount.h
 // says what they hold), or CountsNotKept is thrown, with nothing stored,
 // for a plot that cannot keep them.
+//
+// With a colouring other than the red rule, the plot keeps its counts
+// (or throws CountsNotKept) and the picture is theirs by that colouring:
+// the pixels no sample point lands on keep the window's background.
 QImage RenderPicture(const PlotTexts& texts, QSize client,
-                     std::vector<std::int32_t>* counts = nullptr);
+                     std::vector<std::int32_t>* counts = nullptr,
+                     const Colouring* colouring = nullptr);
 
 // The counts of a plot that the band engine's visible points do not make:
 // a limit below 1, or sample points beyond 1e19 in magnitude.
@@ -41,10 +47,10 @@ class CountsNotKept : public std::runtime_error {
 };
 
 // The picture of a deep render's outcomes by the deep engine's colouring
-// (deep/DeepPaint.h), the never-escaped pixels in the display window's
-// drawing colour, coloured on the worker pool. Needs a QApplication (its
-// palette).
-QImage DeepPicture(const Outcomes& outcomes);
+// (deep/DeepPaint.h) or the one given, the never-escaped pixels of the red
+// rules in the display window's drawing colour, coloured on the worker
+// pool. Needs a QApplication (its palette).
+QImage DeepPicture(const Outcomes& outcomes, const Colouring* colouring = nullptr);
 // The same of counts kept apart (width x height, row-major from the top),
 // copied into outcomes of that limit first.
 QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,

@@ -13,8 +13,11 @@
 #include <QApplication>
 #include <QFile>
 
+#include "colour/ColouringText.h"
+#include "colour/GradientFile.h"
 #include "colour/Outcomes.h"
 #include "deep/DeepCost.h"
+#include "colour/Palettes.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "deep/LocationText.h"
 #include "picture/CountsFile.h"
@@ -51,9 +54,50 @@ void RenderMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     qtHandler(type, context, message);
 }
 
+// The colouring --colouring and --palette ask for, over the saved
+// picture's (--from) where they leave it open; none: the engine's own.
+// --palette alone keeps the other settings of a gradient colouring
+// (else takes gradient,log); --colouring gradient alone keeps the gradient
+// of the saved one (else takes "ocean").
+struct ColouringChoice {
+    std::optional<Colouring> colouring;
+    std::string problem;
+};
+ColouringChoice ChosenColouring(const RenderRequest& request,
+                                const std::optional<Colouring>& saved) {
+    if (request.colouring.empty() && request.palette.empty()) {
+        return {saved, {}};
+    }
+    Colouring colouring(ColouringKind::Gradient);
+    colouring.transfer = Transfer::Log;
+    const bool savedGradient = saved && saved->kind == ColouringKind::Gradient;
+    if (!request.colouring.empty()) {
+        colouring = *ColouringFromText(request.colouring).colouring;
+    } else if (savedGradient) {
+        colouring = *saved;
+    }
+    if (colouring.kind != ColouringKind::Gradient) {
+        return {colouring, {}};
+    }
+    if (!request.palette.empty()) {
+        GradientReading reading = GradientFromArgument(request.palette);
+        if (reading.gradients.empty()) {
+            return {std::nullopt, Concat({"--palette: ", reading.problem})};
+        }
+        colouring.gradient = std::move(reading.gradients.front());
+    } else if (savedGradient) {
+        colouring.gradient = saved->gradient;
+    } else {
+        colouring.gradient = *BuiltInGradient("ocean");
+    }
+    return {colouring, {}};
+}
+
 // What the file keeps of a deep render: its place, limit and size.
-PictureInfo InfoOfDeep(const RenderRequest& request, std::int32_t limit) {
+PictureInfo InfoOfDeep(const RenderRequest& request, std::int32_t limit,
+                       const std::optional<Colouring>& colouring) {
     Scene scene;
+    scene.colouring = colouring;
     scene.deep = DeepPlace{request.centreRe, request.centreIm, request.extent};
     scene.deepIterations = limit;
     scene.client = {request.width, request.height};
@@ -93,7 +137,8 @@ int WriteLocationOf(const RenderRequest& request, std::int32_t limit, std::ostre
 
 // The deep engine's render: the picture, the counts or both (and the
 // location file beside them, when asked).
-int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
+int RunDeepRender(const RenderRequest& request, const std::optional<Colouring>& colouring,
+                  std::ostream& errors) {
     const std::optional<std::int32_t> limit =
         deep::DeepLimitFromText(request.texts.iterations.text);
     if (!limit) {
@@ -126,8 +171,8 @@ int RunDeepRender(const RenderRequest& request, std::ostream& errors) {
         return kNotWritten;
     }
     const int status = WriteAsked(
-        request, [&] { return DeepPicture(*outcomes); }, InfoOfDeep(request, *limit),
-        outcomes->Counts(), errors);
+        request, [&] { return DeepPicture(*outcomes, colouring ? &*colouring : nullptr); },
+        InfoOfDeep(request, *limit, colouring), outcomes->Counts(), errors);
     if (status == kWritten && !request.location.empty()) {
         return WriteLocationOf(request, *limit, errors);
     }
@@ -193,7 +238,8 @@ int WriteLocationOf(const RenderRequest& request, std::int32_t limit, std::ostre
 // The region, steps and iterations of the saved picture `request.from`, and
 // its size unless one is given; the message naming the picture and what it
 // lacks, or nothing.
-std::optional<std::string> TakeSavedScene(RenderRequest& request) {
+std::optional<std::string> TakeSavedScene(RenderRequest& request,
+                                          std::optional<Colouring>& colouring) {
     if (IsLocationPath(request.from)) {
         return TakeLocation(request);
     }
@@ -207,6 +253,7 @@ std::optional<std::string> TakeSavedScene(RenderRequest& request) {
         return Concat({"--from: \"", request.from, "\" holds no view to render: ", reading.problem});
     }
     const Scene& scene = *reading.scene;
+    colouring = scene.colouring;
     if (scene.deep) {
         request.deep = true;
         request.centreRe = scene.deep->centreRe;
@@ -244,10 +291,11 @@ bool LimitBelowOne(const std::string& text) {
 
 // What the file keeps of the scene it was rendered from: the texts as the
 // plot read them (they converted, or there would be no picture).
-PictureInfo InfoOf(const RenderRequest& request) {
-    const Scene scene{ReadRegion(request.texts), TextToInteger(request.texts.steps.text),
-                      TextToInteger(request.texts.iterations.text),
-                      {request.width, request.height}};
+PictureInfo InfoOf(const RenderRequest& request, const std::optional<Colouring>& colouring) {
+    Scene scene{ReadRegion(request.texts), TextToInteger(request.texts.steps.text),
+                TextToInteger(request.texts.iterations.text),
+                {request.width, request.height}};
+    scene.colouring = colouring;
     return {WriteScene(scene)};
 }
 
@@ -279,12 +327,19 @@ int RunRender(RenderRequest request, std::ostream& errors) {
                << "\" and \"" << request.counts << "\"): give each its own\n";
         return kBadArgument;
     }
+    std::optional<Colouring> saved;
     if (!request.from.empty()) {
-        if (const std::optional<std::string> problem = TakeSavedScene(request)) {
+        if (const std::optional<std::string> problem = TakeSavedScene(request, saved)) {
             errors << "quarvel: " << *problem << '\n';
             return kBadArgument;
         }
     }
+    const ColouringChoice chosen = ChosenColouring(request, saved);
+    if (!chosen.problem.empty()) {
+        errors << "quarvel: " << chosen.problem << '\n';
+        return kBadArgument;
+    }
+    const std::optional<Colouring>& colouring = chosen.colouring;
     // A counts file that could never be written: before the plot's work.
     if (!request.counts.empty()) {
         if (const std::string refusal = CountsRefusal(request.counts); !refusal.empty()) {
@@ -293,7 +348,7 @@ int RunRender(RenderRequest request, std::ostream& errors) {
         }
     }
     if (request.deep) {
-        return RunDeepRender(request, errors);
+        return RunDeepRender(request, colouring, errors);
     }
     if (!request.counts.empty() && LimitBelowOne(request.texts.iterations.text)) {
         errors << "quarvel: --counts needs --iterations of at least 1, not '"
@@ -305,10 +360,12 @@ int RunRender(RenderRequest request, std::ostream& errors) {
     std::vector<std::int32_t> counts;
     try {
         picture = RenderPicture(request.texts, QSize(request.width, request.height),
-                                request.counts.empty() ? nullptr : &counts);
-        info = InfoOf(request);
+                                request.counts.empty() ? nullptr : &counts,
+                                colouring ? &*colouring : nullptr);
+        info = InfoOf(request, colouring);
     } catch (const CountsNotKept& refusal) {
-        errors << "quarvel: --counts: " << refusal.what() << '\n';
+        errors << "quarvel: " << (request.counts.empty() ? "--colouring: " : "--counts: ")
+               << refusal.what() << '\n';
         return kBadArgument;
     } catch (const RuntimeError& error) {
         errors << DescribeError(error) << '\n';

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,9 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "colour/Colouring.h"
+#include "colour/Outcomes.h"
+#include "deep/DeepPaint.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "picture/PictureFile.h"
 #include "picture/ReplacingFile.h"
@@ -41,9 +45,25 @@ constexpr int kBadArgument = 2;
 // anchor frame's picture. One palette over the whole zoom (a histogram
 // transfer) would be made here from a first pass over the counts of every
 // frame (or keyframe) of the zoom, then applied to each picture alike.
+// One colouring for the whole zoom, so that the video does not flicker: the
+// deep engine's own gradient with a transfer by the count alone. Its
+// equal-area transfer would give each frame a palette of its own (and a
+// keyframe, twice as wide, another than its frames); the log transfer
+// spreads the counts alike at every depth.
+Colouring ZoomColouring() {
+    Colouring colouring = deep::DeepColouring();
+    if (NeedsWholePicture(colouring)) {
+        colouring.transfer = Transfer::Log;
+    }
+    return colouring;
+}
+
 QImage FramePicture(const std::vector<std::int32_t>& counts, int width, int height,
                     std::int32_t limit) {
-    return DeepPicture(counts, width, height, limit);
+    Outcomes outcomes(width, height, limit);
+    std::copy(counts.begin(), counts.end(), outcomes.Counts().begin());
+    const Colouring colouring = ZoomColouring();
+    return DeepPicture(outcomes, &colouring);
 }
 
 // The entry of a frame resampled from a keyframe: that keyframe's extent.
@@ -57,6 +77,7 @@ SceneEntries FrameEntries(const deep::DeepScene& frame) {
     scene.deep = DeepPlace{frame.centreRe, frame.centreIm, frame.extent};
     scene.deepIterations = frame.limit;
     scene.client = {frame.width, frame.height};
+    scene.colouring = ZoomColouring();
     return WriteScene(scene);
 }
 

@@ -3,44 +3,24 @@
 #include <algorithm>
 #include <vector>
 
+#include "colour/ColouringText.h"
+#include "colour/GradientText.h"
 #include "runtime/core/Concat.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/DecimalText.h"
 #include "runtime/core/RuntimeError.h"
+#include "runtime/core/TextWords.h"
 
 namespace quarvel {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The words of a text, split at runs of blanks.
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            words.push_back(text.substr(start, i - start));
-        }
-    }
-    return words;
-}
 
 // Whether a word of the text is longer than a number may be.
 bool HoldsTooLongNumber(std::string_view text) {
     if (text.size() <= kLongestNumberText) {
         return false;
     }
-    const std::vector<std::string_view> words = Words(text);
+    const std::vector<std::string_view> words = TextWords(text);
     return std::any_of(words.begin(), words.end(),
                        [](std::string_view word) { return word.size() > kLongestNumberText; });
 }
@@ -86,7 +66,7 @@ std::string RegionToText(const Region& region) {
 }
 
 std::optional<Region> RegionFromText(std::string_view text) {
-    const std::vector<std::string_view> words = Words(text);
+    const std::vector<std::string_view> words = TextWords(text);
     if (words.size() != 4) {
         return std::nullopt;
     }
@@ -111,6 +91,12 @@ std::string RenderCommandLine(const Scene& scene, std::string_view program, std:
     if (scene.client.width > 0 && scene.client.height > 0) {
         line += " --size " + SizeToText(scene.client);
     }
+    if (scene.colouring) {
+        line += " --colouring " + ShellWord(ColouringToText(*scene.colouring));
+        if (scene.colouring->kind == ColouringKind::Gradient) {
+            line += " --palette " + ShellWord(GradientToLine(scene.colouring->gradient));
+        }
+    }
     return line;
 }
 
@@ -128,6 +114,12 @@ SceneEntries WriteScene(const Scene& scene) {
     }
     if (scene.client.width > 0 && scene.client.height > 0) {
         entries["Size"] = SizeToText(scene.client);
+    }
+    if (scene.colouring) {
+        entries["Colouring"] = ColouringToText(*scene.colouring);
+        if (scene.colouring->kind == ColouringKind::Gradient) {
+            entries["Palette"] = GradientToLine(scene.colouring->gradient);
+        }
     }
     return entries;
 }
@@ -169,6 +161,26 @@ SceneReading ReadScene(const SceneEntries& entries) {
         }
         scene.client = *client;
     }
+    if (const auto colouring = text("Colouring")) {
+        ColouringReading read = ColouringFromText(*colouring);
+        if (!read.colouring) {
+            return SceneReading{std::nullopt,
+                                Concat({"its ", Quoted("Colouring"), " entry: ", read.problem})};
+        }
+        if (read.colouring->kind == ColouringKind::Gradient) {
+            const auto palette = text("Palette");
+            if (!palette) {
+                return missing("Palette");
+            }
+            GradientReading gradient = GradientFromLine(*palette);
+            if (gradient.gradients.empty()) {
+                return SceneReading{std::nullopt, Concat({"its ", Quoted("Palette"),
+                                                          " entry: ", gradient.problem})};
+            }
+            read.colouring->gradient = std::move(gradient.gradients.front());
+        }
+        scene.colouring = std::move(read.colouring);
+    }
     if (const auto engine = text("Engine")) {
         if (*engine != "deep") {
             return unreadable("Engine", *engine, "\"deep\"");
@@ -177,7 +189,7 @@ SceneReading ReadScene(const SceneEntries& entries) {
         if (!centre) {
             return missing("Centre");
         }
-        const std::vector<std::string_view> words = Words(*centre);
+        const std::vector<std::string_view> words = TextWords(*centre);
         if (words.size() != 2 || !IsDecimalText(words[0]) || !IsDecimalText(words[1])) {
             return unreadable("Centre", *centre, "two decimal numbers");
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "colour/Colouring.h"
 #include "plotting/ClientSize.h"
 #include "plotting/Region.h"
 #include "runtime/core/Single.h"
@@ -38,6 +39,9 @@ struct Scene {
     ClientSize client;
     std::optional<DeepPlace> deep = std::nullopt;
     std::int32_t deepIterations = 0;  // 1 to 2147483647; 0 where unknown
+    // How the picture is coloured; none: the engine's own default (the red
+    // rule for the default engine, deep::DeepColouring for the deep one).
+    std::optional<Colouring> colouring = std::nullopt;
     friend bool operator==(const Scene&, const Scene&) = default;
 };
 
@@ -52,14 +56,17 @@ std::optional<Region> RegionFromText(std::string_view text);
 // --size WxH" (the size left out when unknown), the region's values
 // written to read back to the same Singles; for a deep scene
 // "PROGRAM --render OUT --deep --centre RE IM --extent E --iterations N
-// --size WxH", the texts as they are kept.
+// --size WxH", the texts as they are kept; a colouring of its own follows
+// as "--colouring TEXT" and, for a gradient, "--palette LINE"
+// (colour/ColouringText.h, colour/GradientText.h).
 std::string RenderCommandLine(const Scene& scene, std::string_view program, std::string_view out);
 
 // The written form of a scene: named text entries, as a picture file keeps
 // them. "Region", "Steps" and "Iterations" always; "Size" ("WxH") when the
 // client size is known (width and height above 0). A deep scene has
 // "Engine" ("deep"), "Centre" ("RE IM"), "Extent" and "Iterations" in
-// place of the first three.
+// place of the first three. A colouring of its own adds "Colouring" and,
+// for a gradient, "Palette" (the gradient's one-line form).
 using SceneEntries = std::map<std::string, std::string>;
 SceneEntries WriteScene(const Scene& scene);
 
@@ -67,7 +74,7 @@ SceneEntries WriteScene(const Scene& scene);
 // is missing, unreadable or holds a number longer than kLongestNumberText;
 // the size is read by ClientSizeFromText. Entries it does not know are left
 // alone; without "Size" the client size is 0 x 0 (for the caller to take
-// from the picture). Whether the deep engine draws a deep view is the
+// from the picture), without "Colouring" the colouring is the engine's. Whether the deep engine draws a deep view is the
 // engine's to say: its readers read through deep::ReadDrawableScene
 // (deep/DeepSurfaceEngine.h).
 struct SceneReading {

@@ -133,6 +133,7 @@ frmDisplay::frmDisplay()
     connect(&controller_, &ViewController::plotEnded, this, &frmDisplay::PlotEnded);
     connect(&controller_, &ViewController::refused, this, &frmDisplay::ShowStatus);
     connect(&controller_, &ViewController::noted, this, &frmDisplay::ShowStatus);
+    connect(&controller_, &ViewController::recoloured, this, [this] { TakeChanges(); });
     connect(&controller_, &ViewController::stepFailed, this, [](const std::exception_ptr& error) {
         // Through the one catch point, as if the gesture had raised it here.
         Dispatch([error] { std::rethrow_exception(error); });
@@ -443,6 +444,8 @@ void frmDisplay::OpenPicture(const QString& path) {
         QMessageBox::warning(this, QStringLiteral("Quarvel"), failure);
         return;
     }
+    // The bookmark's colouring (none: the engine's own) goes with its view.
+    controller_.ChooseColouring(scene->colouring);
     if (scene->deep) {
         // The deep limit is the controller's own; the field (16 bits) shows
         // it where it can hold it.

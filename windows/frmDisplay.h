@@ -26,6 +26,7 @@ class QLabel;
 
 namespace quarvel {
 class DisplayMenus;
+class GradientEditor;
 }
 
 namespace quarvel {
@@ -142,6 +143,11 @@ class frmDisplay : public SurfaceForm {
     void ToggleFullScreen();
     // The menu bar and the context menu.
     DisplayMenus& Menus() { return *menus_; }
+    // The gradient editor, while it is open.
+    GradientEditor* Editor() const { return editor_; }
+    // Whether colour cycling runs; a frame of it (its timer's).
+    bool Cycling() const { return cycle_.isActive(); }
+    void CycleStep();
 
     QLabel* lblPosition;
     QLabel* lblExpand;
@@ -197,6 +203,21 @@ class frmDisplay : public SurfaceForm {
     // input held during a plot, as their keys would.
     void PerformInTurn(Action id);
 
+    // The colouring commands (frmDisplayColours.cpp). The colouring shown
+    // as a gradient colouring (a red rule's picture goes over to the deep
+    // engine's gradient colouring).
+    Colouring GradientColouring() const;
+    void UseColouring(std::optional<Colouring> colouring, bool record = true);
+    void StepPalette(int step);
+    void StepTransfer();
+    void UseEngineColouring();
+    void ToggleCycling();
+    void StopCycling();
+    void EditGradient();
+    // Colour cycling: 30 frames a second, 1/200 of the gradient a frame.
+    static constexpr int kCycleMilliseconds = 33;
+    static constexpr double kCycleStep = 0.005;
+
     // The progress bar's height, along the top of the client area.
     static constexpr int kProgressHeight = 4;
 
@@ -206,6 +227,8 @@ class frmDisplay : public SurfaceForm {
     DisplayMenus* menus_;
     DisplaySettings settings_;
     QTimer tick_;
+    QTimer cycle_;
+    GradientEditor* editor_ = nullptr;
     QElapsedTimer plotClock_;
     bool showsProgress_ = false;
     bool showsWaiting_ = false;

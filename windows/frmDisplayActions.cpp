@@ -114,6 +114,24 @@ void frmDisplay::Perform(Action id) {
             case Action::CopyCommand:
                 QGuiApplication::clipboard()->setText(RenderCommand());
                 break;
+            case Action::NextPalette:
+                StepPalette(1);
+                break;
+            case Action::PreviousPalette:
+                StepPalette(-1);
+                break;
+            case Action::NextTransfer:
+                StepTransfer();
+                break;
+            case Action::CycleColours:
+                ToggleCycling();
+                break;
+            case Action::EditGradient:
+                EditGradient();
+                break;
+            case Action::EngineColouring:
+                UseEngineColouring();
+                break;
             case Action::ShowMenuBar:
                 menus_->OpenBar();
                 break;

@@ -177,7 +177,7 @@ void tst_colourpass::badOutcomesAreErrors() {
     QVERIFY(!ColoursLimit(kDeepRed, 0));
     // A count beyond the limit, deep in a picture coloured by many threads:
     // the pass reports it on the calling thread.
-    for (const Colouring colouring : {kEscapeRed, kDeepRed}) {
+    for (const Colouring& colouring : {kEscapeRed, kDeepRed}) {
         Outcomes outcomes(500, 400, 100);
         std::fill(outcomes.Counts().begin(), outcomes.Counts().end(), 7);
         outcomes.Counts()[300 * 500 + 123] = 101;

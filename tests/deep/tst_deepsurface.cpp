@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "DeepViews.h"
@@ -14,6 +15,7 @@
 #include "colour/ColourPass.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "plotting/PlotJob.h"
+#include "support/GradientFormula.h"
 #include "support/GridSurface.h"
 #include "support/RecordingSurface.h"
 
@@ -40,6 +42,10 @@ class tst_deepsurface : public QObject {
     void stopsThroughThePlotJob();
     void refusesASurfaceWithoutPixels();
     void plotsShareTheirLastFrame();
+    void defaultColouringFollowsItsFormula_data();
+    void defaultColouringFollowsItsFormula();
+    void defaultShowsStructureAtEveryDepth_data();
+    void defaultShowsStructureAtEveryDepth();
 };
 
 void tst_deepsurface::paintsTheOraclesCounts_data() {
@@ -60,7 +66,7 @@ void tst_deepsurface::paintsTheOraclesCounts() {
     QCOMPARE(QString(v.name), QStringLiteral("minibrot 1e-30"));
     GridSurface surface(gridWidth, gridHeight, direct, 48, 36);
     // The scene's own size is not the surface's: the surface's is taken.
-    const DeepSurfaceEngine engine({v.re, v.im, v.extent, 1, 1, 4000});
+    const DeepSurfaceEngine engine({v.re, v.im, v.extent, 1, 1, 4000}, DeepRedColouring());
     PlotOptions options;
     options.threads = 2;
     const PlotStats stats = engine.Plot(surface, options);
@@ -167,6 +173,90 @@ void tst_deepsurface::plotsShareTheirLastFrame() {
                                            frame.outcomes->Counts().end()),
                  oracle);
     }
+}
+
+void tst_deepsurface::defaultColouringFollowsItsFormula_data() {
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("pixels written directly") << true;
+    QTest::newRow("point by point") << false;
+}
+
+void tst_deepsurface::defaultColouringFollowsItsFormula() {
+    // The default colouring needs the whole picture (equal area): the rows
+    // shown as they complete are coloured again once all are there, so
+    // the picture ends by the formula over the oracle's counts.
+    QFETCH(bool, direct);
+    const auto& v = quarvel::deep::testing::kDeepViews[6];  // minibrot 1e-30
+    GridSurface surface(48, 36, direct, 48, 36);
+    const DeepSurfaceEngine engine({v.re, v.im, v.extent, 1, 1, 4000});
+    QVERIFY(engine.ColouringOfPlots() == DeepColouring());
+    QCOMPARE(DeepColouring().transfer, Transfer::Histogram);
+    PlotOptions options;
+    options.threads = 3;
+    engine.Plot(surface, options);
+    std::vector<std::int32_t> oracle(48 * 36);
+    quarvel::deep::testing::OracleCounts({v.re, v.im, v.extent, 48, 36, 4000}, oracle, 2);
+    for (int j = 0; j < 36; ++j) {
+        for (int i = 0; i < 48; ++i) {
+            const std::size_t at = static_cast<std::size_t>(j) * 48 + i;
+            QCOMPARE(surface.pixels[at],
+                     quarvel::testing::FormulaColour(DeepColouring(), oracle[at], 4000, oracle));
+        }
+    }
+}
+
+void tst_deepsurface::defaultShowsStructureAtEveryDepth_data() {
+    // The public benchmark locations: "NAME RE IM ZOOM ITERATIONS", the
+    // picture spanning 4 / ZOOM.
+    QTest::addColumn<QString>("re");
+    QTest::addColumn<QString>("im");
+    QTest::addColumn<QString>("extent");
+    QTest::addColumn<int>("limit");
+    QFile file(QFINDTESTDATA("benchmark-locations.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(words.size(), 5);
+        // 4 / ZOOM for ZOOM = M e X: (4 / M) e -X.
+        const QStringList zoom = words[3].toLower().split('e');
+        const QString extent =
+            QString::number(4.0 / zoom[0].toDouble(), 'g', 17) + "e-" + zoom[1];
+        QTest::newRow(qPrintable(words[0])) << words[1] << words[2] << extent << words[4].toInt();
+        ++rows;
+    }
+    QCOMPARE(rows, 3);
+}
+
+void tst_deepsurface::defaultShowsStructureAtEveryDepth() {
+    // The red rule maps these counts, within a few percent of each other,
+    // to a handful of shades; the default colouring spreads them over its
+    // gradient, whatever the depth.
+    QFETCH(QString, re);
+    QFETCH(QString, im);
+    QFETCH(QString, extent);
+    QFETCH(int, limit);
+    GridSurface surface(64, 64);
+    const DeepSurfaceEngine engine(
+        {re.toStdString(), im.toStdString(), extent.toStdString(), 1, 1, limit});
+    PlotOptions options;
+    options.threads = 0;
+    QVERIFY(!engine.Plot(surface, options).stopped);
+    const std::set<Colour> colours(surface.pixels.begin(), surface.pixels.end());
+    const DeepFrames::Frame frame = engine.LastFrame();
+    const auto counts = frame.outcomes->Counts();
+    std::set<Colour> reds;
+    for (const std::int32_t n : counts) {
+        reds.insert(Expected(n, limit, GridSurface::kFore));
+    }
+    qInfo("%zu colours, the red rule %zu", colours.size(), reds.size());
+    QVERIFY2(colours.size() >= 200,
+             qPrintable(QString("%1 colours (the red rule: %2)").arg(colours.size()).arg(reds.size())));
+    QVERIFY(colours.size() > 4 * reds.size());
 }
 
 QTEST_GUILESS_MAIN(tst_deepsurface)

@@ -21,6 +21,8 @@
 #include <QTextStream>
 
 #include "Oracle.h"
+#include "colour/Colouring.h"
+#include "support/GradientFormula.h"
 #include "support/GuiSupport.h"
 #include "support/PictureDifference.h"
 #include "render/CommandLine.h"
@@ -41,16 +43,6 @@ std::vector<std::string> ToStd(const QStringList& list) {
     return result;
 }
 
-PlotTexts ToPlotTexts(const Texts& t) {
-    PlotTexts texts;
-    texts.xLow.text = t.xLow.toStdString();
-    texts.xHigh.text = t.xHigh.toStdString();
-    texts.yLow.text = t.yLow.toStdString();
-    texts.yHigh.text = t.yHigh.toStdString();
-    texts.steps.text = t.steps.toStdString();
-    texts.iterations.text = t.iterations.toStdString();
-    return texts;
-}
 
 // The picture a render must write, worked out here straight from the
 // plotter's rules and apart from its code: the view fitted to the region,
@@ -241,6 +233,9 @@ class RenderTest : public QObject {
     void windowAndRenderGiveTheSamePixels();
     void commandWritesTheRenderedPicture();
     void deepCommandWritesPictureAndCounts();
+    void commandColoursByAGradient();
+    void commandNamesPaletteProblems_data();
+    void commandNamesPaletteProblems();
     void countsComeFromTheSamePlot();
     void commandLineStatus_data();
     void commandLineStatus();
@@ -415,7 +410,8 @@ void RenderTest::deepCommandWritesPictureAndCounts() {
     const char* im = "1.0000000000000004663247737300145736647183493570712";
     const QStringList arguments{"--render", out,  "--deep",      "--centre", re,
                                 im,         "--extent", "1e-30", "--iterations", "3000",
-                                "--size",   "40x30",    "--counts", npy};
+                                "--size",   "40x30",    "--counts", npy,
+                                "--colouring", "deep-red"};
     const Finished run = RunQuarvel(arguments, "de_DE.UTF-8");
     QVERIFY2(run.status == 0, qPrintable(run.err));
     std::vector<std::int32_t> oracle(40 * 30);
@@ -464,6 +460,88 @@ void RenderTest::deepCommandWritesPictureAndCounts() {
     QFile againFile(againNpy);
     QVERIFY(againFile.open(QIODevice::ReadOnly));
     QCOMPARE(againFile.readAll(), bytes);
+}
+
+// A gradient on the default engine: each pixel is the formula's colour of
+// the count written beside it (the disc and the set in the interior
+// colour, the pixels without a sample point in the background); the
+// colouring goes into the entries and --from draws it again.
+void RenderTest::commandColoursByAGradient() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString out = folder.filePath("gradient.png");
+    const QString npy = folder.filePath("gradient.npy");
+    const QString map = folder.filePath("two.map");
+    {
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0 0 255\n255 255 0\n");
+    }
+    const QStringList arguments{"--render", out, "--size", "120x90", "--region", "-2", "0.5",
+                                "-1.25", "1.25", "--steps", "70", "--iterations", "60",
+                                "--counts", npy, "--palette", map, "--colouring",
+                                "gradient,sqrt,density=2,offset=0.1,interior=#102030"};
+    const Finished run = RunQuarvel(arguments, "de_DE.UTF-8");
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QFile file(npy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const int header = static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
+    std::vector<std::int32_t> counts(120 * 90);
+    std::memcpy(counts.data(), bytes.constData() + 10 + header, 4 * counts.size());
+    Colouring colouring(ColouringKind::Gradient);
+    colouring.gradient = {"two", {{0.0, RGB(0, 0, 255)}, {0.5, RGB(255, 255, 0)}}};
+    colouring.transfer = Transfer::SquareRoot;
+    colouring.density = 2;
+    colouring.offset = 0.1;
+    colouring.interior = RGB(16, 32, 48);
+    const QImage written = QImage(out).convertToFormat(QImage::Format_RGB32);
+    const QRgb background = QApplication::palette().color(QPalette::Window).rgb();
+    QSet<QRgb> colours;
+    for (int j = 0; j < 90; ++j) {
+        for (int i = 0; i < 120; ++i) {
+            const std::int32_t n = counts[static_cast<std::size_t>(j) * 120 + i];
+            const Colour c = quarvel::testing::FormulaColour(colouring, n, 60, counts);
+            const QRgb want = n == -2 ? background : qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+            QCOMPARE(written.pixel(i, j), want);
+            colours.insert(want);
+        }
+    }
+    QVERIFY(colours.size() > 20);
+    QCOMPARE(written.text("Colouring"),
+             QString("gradient,sqrt,smooth,density=2,offset=0.1,interior=#102030"));
+    QCOMPARE(written.text("Palette"), QString("two=0:#0000ff,0.5:#ffff00"));
+    const QString again = folder.filePath("again.png");
+    const Finished rerun = RunQuarvel({"--render", again, "--from", out}, "de_DE.UTF-8");
+    QVERIFY2(rerun.status == 0, qPrintable(rerun.err));
+    QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), written);
+}
+
+void RenderTest::commandNamesPaletteProblems_data() {
+    QTest::addColumn<QString>("content");  // of bad.ugr, or none for a folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("malformed") << "a {\nindex=900 color=0\n}\n" << "line 2: an index";
+    QTest::newRow("a folder") << QString() << "is not a regular file";
+}
+
+void RenderTest::commandNamesPaletteProblems() {
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString palette = folder.filePath("bad.ugr");
+    if (content.isNull()) {
+        QVERIFY(QDir(folder.path()).mkdir("bad.ugr"));
+    } else {
+        QFile file(palette);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    const QString out = folder.filePath("never.png");
+    const Finished run = RunQuarvel({"--render", out, "--size", "40x30", "--palette", palette});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(palette) && run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(out));
 }
 
 // The counts of a render are those of its own plot: the picture made with

@@ -90,11 +90,14 @@ std::vector<std::string> TableExtents(const QString& folder) {
     return extents;
 }
 
-// `quarvel --render` of the view with this extent text.
+// `quarvel --render` of the view with this extent text, in the zoom's one
+// colouring: the deep engine's gradient (ocean, three times over the
+// range) by the log of the count, as the README says a zoom colours.
 QImage SingleRender(const QString& folder, const std::string& extent, const QStringList& view = kView) {
     const QString out = folder + "/single.png";
     QStringList arguments = {"--render", out, "--extent", QString::fromStdString(extent)};
     arguments += view;
+    arguments += QStringList{"--colouring", "gradient,log,density=3", "--palette", "ocean"};
     const Run run = Quarvel(arguments);
     if (run.status != 0) {
         qWarning() << "single render failed:" << run.errors;
@@ -797,10 +800,27 @@ QStringList KeyframeZoom(const QString& folder, const QStringList& more = {}) {
 }
 
 // The least PSNR a resampled frame of that zoom has against its exact
-// frame. Area averaging at 1.15 to 1.74 times the frame's pixels gave
-// 32.0 to 34.6 dB there; a resampling off by a pixel, or of the wrong
-// keyframe, gives below 20.
-constexpr double kLeastKeyframePsnr = 28.0;
+// frame, and how far above the exact frame moved by one pixel it must lie.
+// In the zoom's colouring (a gradient three times over the log of the
+// count: filaments a pixel wide change colour from pixel to pixel) area
+// averaging at 1.15 to 1.74 times the frame's pixels gave 14.1 to 16.0 dB,
+// the frame moved by a pixel 10.7 to 12.5 dB (at least 3.1 dB less); in
+// the deep red of earlier, 32.0 to 34.6 dB against below 20. A resampling
+// off by a pixel, or of the wrong keyframe, falls below both bounds.
+constexpr double kLeastKeyframePsnr = 13.0;
+constexpr double kKeyframeMargin = 2.0;
+
+// The picture moved one pixel to the right, its first column kept: what a
+// resampling off by a pixel would make of it.
+QImage ShiftedByAPixel(const QImage& image) {
+    QImage moved = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < moved.height(); ++y) {
+        for (int x = moved.width() - 1; x > 0; --x) {
+            moved.setPixel(x, y, image.pixel(x - 1, y));
+        }
+    }
+    return moved;
+}
 
 }  // namespace
 
@@ -828,7 +848,10 @@ void tst_renderzoom::keyframesMakeCloseFramesAndExactAnchors() {
             QVERIFY2(frame.text("Keyframe").isEmpty(), qPrintable(what));
         } else {
             const double psnr = Psnr(frame, QImage(Frame(exact, k)));
-            QVERIFY2(psnr >= kLeastKeyframePsnr && std::isfinite(psnr),
+            const QImage exactFrame(Frame(exact, k));
+            const double offByAPixel = Psnr(ShiftedByAPixel(exactFrame), exactFrame);
+            QVERIFY2(psnr >= kLeastKeyframePsnr && psnr >= offByAPixel + kKeyframeMargin &&
+                         std::isfinite(psnr),
                      qPrintable(what + QString(": %1 dB").arg(psnr)));
             // Marked as resampled, with its keyframe's extent.
             // Twice the anchors' texts 5e-4, 2.5e-4 and 1.25e-4.

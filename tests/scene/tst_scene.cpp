@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "colour/ColouringText.h"
+#include "colour/GradientText.h"
+#include "colour/Palettes.h"
 #include "deep/DeepSurfaceEngine.h"
 #include "scene/Scene.h"
 
@@ -47,6 +50,9 @@ class TestScene : public QObject {
     void deepRead_data();
     void deepRead();
     void longNumbersAreBounded();
+    void colouringWrittenAndRead();
+    void colouringProblemsNamed_data();
+    void colouringProblemsNamed();
     void programNameIsOneShellWord_data();
     void programNameIsOneShellWord();
 };
@@ -320,6 +326,82 @@ void TestScene::longNumbersAreBounded() {
     QCOMPARE(QString::fromStdString(ReadScene(entries).problem),
              "its \"Steps\" entry \"" + QString(40, 'z') +
                  "...\" is not a whole number from -32768 to 32767");
+}
+
+// A colouring of its own goes with the scene, either engine's, into its
+// entries ("Colouring", "Palette" for a gradient) and its command line,
+// and reads back to the same colouring; without one, none is written.
+void TestScene::colouringWrittenAndRead() {
+    Colouring custom(ColouringKind::Gradient);
+    custom.gradient = {"mine", {{0.0, RGB(1, 2, 3)}, {0.3, RGB(250, 0, 9)}}};
+    custom.transfer = Transfer::Histogram;
+    custom.blend = Blend::Banded;
+    custom.density = 0.1;
+    custom.offset = 0.75;
+    Colouring builtIn(ColouringKind::Gradient);
+    builtIn.gradient = *BuiltInGradient("fire");
+    for (const bool deep : {false, true}) {
+        for (const Colouring& colouring :
+             {Colouring(), Colouring(ColouringKind::DeepRed), builtIn, custom}) {
+            Scene scene;
+            if (deep) {
+                scene.deep = kDeepPlace;
+                scene.deepIterations = 1000;
+            } else {
+                scene.region = {-2.f, 1.f, -1.f, 1.f};
+                scene.steps = 300;
+                scene.iterations = 200;
+            }
+            scene.client = {640, 480};
+            scene.colouring = colouring;
+            const SceneEntries entries = WriteScene(scene);
+            QCOMPARE(entries.at("Colouring"), ColouringToText(colouring));
+            QCOMPARE(entries.count("Palette"),
+                     std::size_t{colouring.kind == ColouringKind::Gradient ? 1u : 0u});
+            const SceneReading back = ReadScene(entries);
+            QVERIFY2(back.scene, back.problem.c_str());
+            QVERIFY(*back.scene == scene);
+            const std::string line = RenderCommandLine(scene, "quarvel", "out.png");
+            QVERIFY2(line.find(" --colouring " + std::string(colouring.kind == ColouringKind::Gradient
+                                                                 ? "'"
+                                                                 : "") +
+                               ColouringToText(colouring)) != std::string::npos,
+                     line.c_str());
+            if (colouring == builtIn) {
+                QVERIFY2(line.ends_with(" --palette fire"), line.c_str());
+            }
+            if (colouring == custom) {
+                QVERIFY2(line.ends_with(" --palette 'mine=0:#010203,0.3:#fa0009'"), line.c_str());
+            }
+        }
+    }
+    Scene plain;
+    QCOMPARE(WriteScene(plain).count("Colouring"), std::size_t{0});
+    QVERIFY(!ReadScene(DefaultEntries()).scene->colouring);
+}
+
+void TestScene::colouringProblemsNamed_data() {
+    QTest::addColumn<QString>("colouring");
+    QTest::addColumn<QString>("palette");  // "-": no entry
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown kind") << "blue" << "-" << "its \"Colouring\" entry: \"blue\" is not";
+    QTest::newRow("no palette") << "gradient,log" << "-" << "it has no \"Palette\" entry";
+    QTest::newRow("bad palette") << "gradient" << "0:#00000" << "its \"Palette\" entry: key colour 1";
+    QTest::newRow("unknown palette") << "gradient" << "teal" << "its \"Palette\" entry: \"teal\" is";
+}
+
+void TestScene::colouringProblemsNamed() {
+    QFETCH(QString, colouring);
+    QFETCH(QString, palette);
+    QFETCH(QString, problem);
+    SceneEntries entries = DefaultEntries();
+    entries["Colouring"] = colouring.toStdString();
+    if (palette != "-") {
+        entries["Palette"] = palette.toStdString();
+    }
+    const SceneReading reading = ReadScene(entries);
+    QVERIFY(!reading.scene);
+    QVERIFY2(QString::fromStdString(reading.problem).startsWith(problem), reading.problem.c_str());
 }
 
 // The program's name is one shell word in the copied command line.

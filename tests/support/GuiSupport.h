@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "plotting/PlotTexts.h"
 #include "runtime/qt/Program.h"
 #include "windows/frmDisplay.h"
 #include "windows/frmQuarvel.h"
@@ -68,6 +69,18 @@ struct Texts {
     QString xLow = "-1.5", xHigh = "1.5", yLow = "-1.5", yHigh = "1.5";
     QString steps = "500", iterations = "100";
 };
+
+// The texts as a render takes them.
+inline PlotTexts ToPlotTexts(const Texts& t) {
+    PlotTexts texts;
+    texts.xLow.text = t.xLow.toStdString();
+    texts.xHigh.text = t.xHigh.toStdString();
+    texts.yLow.text = t.yLow.toStdString();
+    texts.yHigh.text = t.yHigh.toStdString();
+    texts.steps.text = t.steps.toStdString();
+    texts.iterations.text = t.iterations.toStdString();
+    return texts;
+}
 
 inline void SetTexts(const Texts& t) {
     frmQuarvel& p = Parameters();

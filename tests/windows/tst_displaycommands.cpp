@@ -102,6 +102,22 @@ std::optional<Action> Before(const QKeyEvent& pressed, bool zoomDrag) {
         (key == Qt::Key_F10 && m == Qt::ShiftModifier)) {
         return Action::ShowContextMenu;
     }
+    // Keys that did nothing then and colour the picture now.
+    if (key == Qt::Key_P && (m == Qt::NoModifier || m == Qt::ShiftModifier)) {
+        return m == Qt::NoModifier ? Action::NextPalette : Action::PreviousPalette;
+    }
+    if (key == Qt::Key_T && m == Qt::NoModifier) {
+        return Action::NextTransfer;
+    }
+    if (key == Qt::Key_C && m == Qt::NoModifier) {
+        return Action::CycleColours;
+    }
+    if (key == Qt::Key_G && m == Qt::ControlModifier) {
+        return Action::EditGradient;
+    }
+    if (key == Qt::Key_R && m == Qt::ControlModifier) {
+        return Action::EngineColouring;
+    }
     return std::nullopt;
 }
 
@@ -195,7 +211,8 @@ void DisplayCommandsTest::keyMapAsBeforeOverRandomKeys() {
                         Qt::Key_D,      Qt::Key_C,         Qt::Key_S,      Qt::Key_O,
                         Qt::Key_V,      Qt::Key_0,         Qt::Key_1,      Qt::Key_Plus,
                         Qt::Key_Equal,  Qt::Key_Minus,     Qt::Key_Insert, Qt::Key_Copy,
-                        Qt::Key_Tab,    Qt::Key_Return,    Qt::Key_Space,  Qt::Key_Delete};
+                        Qt::Key_Tab,    Qt::Key_Return,    Qt::Key_Space,  Qt::Key_Delete,
+                        Qt::Key_P,      Qt::Key_T,         Qt::Key_G,      Qt::Key_R};
     const Qt::KeyboardModifier modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier,
                                               Qt::AltModifier, Qt::MetaModifier,
                                               Qt::KeypadModifier};
