@@ -27,6 +27,8 @@ struct RenderRequest {
     // checked), or empty: the engine's own colouring, or the saved one's.
     std::string colouring;
     std::string palette;
+    // Bits per channel of the PNG written: 8, or 16 (--bits 16).
+    int bits = 8;
 };
 
 // A zoom's frames asked for (--render-zoom): written into `folder`, from
