@@ -28,38 +28,73 @@ std::string GradientProblem(const Gradient& gradient) {
     return {};
 }
 
-Colour GradientColourAt(const Gradient& gradient, double place, Blend blend) {
+namespace {
+
+// The stops a before and b after place p (in [0, 1)) and how far p lies
+// from a to b (0 where the two share their place).
+struct Around {
+    GradientStop a;
+    GradientStop b;
+    double f = 0;
+};
+
+Around AroundOf(const Gradient& gradient, double place) {
     const std::vector<GradientStop>& stops = gradient.stops;
     const double p = place - std::floor(place);
     // The first stop beyond p.
     const auto after = std::upper_bound(
         stops.begin(), stops.end(), p,
         [](double value, const GradientStop& stop) { return value < stop.position; });
-    GradientStop a;
-    GradientStop b;
+    Around around;
     if (after == stops.begin()) {
-        a = stops.back();
-        a.position -= 1;
-        b = stops.front();
+        around.a = stops.back();
+        around.a.position -= 1;
+        around.b = stops.front();
     } else if (after == stops.end()) {
-        a = stops.back();
-        b = stops.front();
-        b.position += 1;
+        around.a = stops.back();
+        around.b = stops.front();
+        around.b.position += 1;
     } else {
-        a = *(after - 1);
-        b = *after;
+        around.a = *(after - 1);
+        around.b = *after;
     }
+    const double span = around.b.position - around.a.position;
+    around.f = span > 0 ? (p - around.a.position) / span : 0.0;
+    return around;
+}
+
+}  // namespace
+
+Colour GradientColourAt(const Gradient& gradient, double place, Blend blend) {
+    const Around k = AroundOf(gradient, place);
     if (blend == Blend::Banded) {
-        return a.colour;
+        return k.a.colour;
     }
-    const double span = b.position - a.position;
-    const double f = span > 0 ? (p - a.position) / span : 0.0;
-    const auto channel = [f](int from, int to) {
+    const auto channel = [f = k.f](int from, int to) {
         return static_cast<int>(std::lround(from + (to - from) * f));
     };
-    return RGB(channel(RedOf(a.colour), RedOf(b.colour)),
-               channel(GreenOf(a.colour), GreenOf(b.colour)),
-               channel(BlueOf(a.colour), BlueOf(b.colour)));
+    return RGB(channel(RedOf(k.a.colour), RedOf(k.b.colour)),
+               channel(GreenOf(k.a.colour), GreenOf(k.b.colour)),
+               channel(BlueOf(k.a.colour), BlueOf(k.b.colour)));
+}
+
+WideColour WideOf(Colour colour) {
+    return {static_cast<std::uint16_t>(RedOf(colour) * 257),
+            static_cast<std::uint16_t>(GreenOf(colour) * 257),
+            static_cast<std::uint16_t>(BlueOf(colour) * 257)};
+}
+
+WideColour GradientWideColourAt(const Gradient& gradient, double place, Blend blend) {
+    const Around k = AroundOf(gradient, place);
+    if (blend == Blend::Banded) {
+        return WideOf(k.a.colour);
+    }
+    const auto channel = [f = k.f](int from, int to) {
+        return static_cast<std::uint16_t>(std::lround((from + (to - from) * f) * 257.0));
+    };
+    return {channel(RedOf(k.a.colour), RedOf(k.b.colour)),
+            channel(GreenOf(k.a.colour), GreenOf(k.b.colour)),
+            channel(BlueOf(k.a.colour), BlueOf(k.b.colour))};
 }
 
 }  // namespace quarvel

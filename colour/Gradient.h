@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,19 @@ std::string GradientProblem(const Gradient& gradient);
 // f = (p - a.position) / (b.position - a.position) (0 where the two stops
 // share their place), Banded gives a. The gradient must have no problem.
 Colour GradientColourAt(const Gradient& gradient, double place, Blend blend);
+
+// A colour at 16 bits per channel.
+struct WideColour {
+    std::uint16_t red = 0;
+    std::uint16_t green = 0;
+    std::uint16_t blue = 0;
+    friend bool operator==(const WideColour&, const WideColour&) = default;
+};
+// A 24-bit colour widened exactly: each channel c as 257 c (255 to 65535).
+WideColour WideOf(Colour colour);
+// GradientColourAt at 16 bits: Smooth gives each channel
+// round(257 (a + (b - a) f)), so the steps between key colours are 257
+// times finer; Banded gives WideOf(a).
+WideColour GradientWideColourAt(const Gradient& gradient, double place, Blend blend);
 
 }  // namespace quarvel

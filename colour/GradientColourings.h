@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "colour/Colouring.h"
@@ -22,6 +23,21 @@ class GradientRule {
         }
     }
 
+    // The place along the gradient of a code's count, v * density +
+    // offset; none inside (the disc, a point that never escaped).
+    std::optional<double> PlaceOf(std::int32_t code, std::int32_t limit) const {
+        if (code < 0) {
+            if (code != kOutcomeDisc && code != kOutcomeNeverEscaped) {
+                throw std::invalid_argument("an outcome code the gradient does not know");
+            }
+            return std::nullopt;
+        }
+        if (code > limit && limit >= 1) {
+            throw std::invalid_argument("a count beyond the limit it was computed to");
+        }
+        return ValueOf(code) * colouring_->density + colouring_->offset;
+    }
+
     // The value v from 0 to 1 of a count n >= 0 by the transfer.
     double ValueOf(std::int32_t n) const {
         const double big = static_cast<double>(limit_);
@@ -39,18 +55,16 @@ class GradientRule {
     }
 
     Colour operator()(std::int32_t code, std::int32_t limit, Colour /*foreColor*/) const {
-        if (code < 0) {
-            if (code != kOutcomeDisc && code != kOutcomeNeverEscaped) {
-                throw std::invalid_argument("an outcome code the gradient does not know");
-            }
-            return colouring_->interior;
-        }
-        if (code > limit && limit >= 1) {
-            throw std::invalid_argument("a count beyond the limit it was computed to");
-        }
-        return GradientColourAt(colouring_->gradient,
-                                ValueOf(code) * colouring_->density + colouring_->offset,
-                                colouring_->blend);
+        const std::optional<double> place = PlaceOf(code, limit);
+        return place ? GradientColourAt(colouring_->gradient, *place, colouring_->blend)
+                     : colouring_->interior;
+    }
+
+    // The same at 16 bits per channel.
+    WideColour Wide(std::int32_t code, std::int32_t limit) const {
+        const std::optional<double> place = PlaceOf(code, limit);
+        return place ? GradientWideColourAt(colouring_->gradient, *place, colouring_->blend)
+                     : WideOf(colouring_->interior);
     }
 
   private:

@@ -48,7 +48,9 @@ class DeepFrames {
 // ForeColor) turns into pixels. On a surface that takes pixels straight,
 // each row is coloured onto it by the thread that completes it, as soon as
 // it is complete, and the progress counts rows; a stopped plot leaves the
-// rows it completed. The orbit is kept between plots of the same engine
+// rows it completed. A colouring that needs the whole picture (the
+// default: equal area) shows the rows by its gradient over the limit
+// meanwhile, then colours the picture again on the pool once it is there. The orbit is kept between plots of the same engine
 // (see DeepEngine), the last plot's outcomes in its DeepFrames (its own,
 // or one that the plots of a window share); plots of one engine run one at
 // a time.

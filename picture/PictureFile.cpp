@@ -144,4 +144,47 @@ QString WritePicture(const QImage& picture, const std::vector<std::pair<QString,
     return {};
 }
 
+QString WritePicture16(const std::vector<std::uint16_t>& samples, int width, int height,
+                       const PictureInfo& info, const QString& chosen) {
+    const std::string refusal = ReplacingFile::Refusal(QFile::encodeName(chosen).toStdString());
+    if (!refusal.empty()) {
+        return Failed(chosen, QString::fromStdString(refusal));
+    }
+    const QString path = PicturePath(chosen);
+    if (PictureFormat(path) != "png") {
+        return Failed(path, QStringLiteral("16 bits per channel are written only as a PNG, not "
+                                           "as \".%1\"")
+                                .arg(PictureExtension(path)));
+    }
+    if (width < 1 || height < 1 ||
+        samples.size() != 3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return Failed(path, QStringLiteral("there is no picture to save"));
+    }
+    ReplacingFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString())) {
+        return Failed(path, QString::fromStdString(file.Failure()));
+    }
+    try {
+        std::vector<PngText> texts;
+        for (const auto& [key, text] : TextEntries(info)) {
+            texts.push_back({key.toStdString(), text.toStdString()});
+        }
+        const PixelRows rows{reinterpret_cast<const std::uint8_t*>(samples.data()),
+                             static_cast<std::ptrdiff_t>(6) * width, width, height};
+        if (!EncodePng16(rows, texts, [&file](const std::uint8_t* bytes, std::size_t count) {
+                return file.Write(bytes, count);
+            })) {
+            return Failed(path, QString::fromStdString(file.Failure()));
+        }
+    } catch (const std::bad_alloc&) {
+        return Failed(path, QStringLiteral("not enough memory to write a picture of %1 x %2 pixels")
+                                .arg(width)
+                                .arg(height));
+    }
+    if (!file.Commit()) {
+        return Failed(path, QString::fromStdString(file.Failure()));
+    }
+    return {};
+}
+
 }  // namespace quarvel

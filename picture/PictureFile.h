@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <cstdint>
 #include <vector>
 
 #include <QImage>
@@ -37,5 +38,12 @@ QString WritePicture(const QImage& picture, const PictureInfo& info, const QStri
 // The same with the text entries as they are written.
 QString WritePicture(const QImage& picture, const std::vector<std::pair<QString, QString>>& entries,
                      const QString& path);
+
+// A picture at 16 bits per channel (width x height pixels, three samples
+// red, green, blue a pixel, row-major from the top) as a 16-bit PNG, by the
+// same rules; a name whose extension is another format is refused (only
+// PNG holds 16 bits here).
+QString WritePicture16(const std::vector<std::uint16_t>& samples, int width, int height,
+                       const PictureInfo& info, const QString& path);
 
 }  // namespace quarvel

@@ -17,7 +17,10 @@ namespace quarvel {
 
 namespace {
 
-constexpr int kBytesPerPixel = 3;
+// The bytes of a pixel in the file: RGB at 8 bits per channel, or at 16
+// (each sample big-endian).
+constexpr int kBytes8 = 3;
+constexpr int kBytes16 = 6;
 // Below this many bytes of filtered rows a strip's hand-over and its flush
 // cost more than a thread of its own spares.
 constexpr std::size_t kLeastStripBytes = 256 * 1024;
@@ -130,6 +133,7 @@ bool WriteText(const ByteSink& sink, const PngText& entry) {
 // smaller at N 1000) for a fifth less processor time. The choice rests on
 // the row and the one above alone, so a strip's first rows come out as the
 // strip before made them.
+template <int kBytesPerPixel>
 class RowFilter {
   public:
     explicit RowFilter(int width)
@@ -197,13 +201,25 @@ class RowFilter {
     static constexpr std::uint8_t kUp = 2;
 
     static void Convert(const PixelRows& pixels, int row, std::uint8_t* out) {
-        const auto* words = reinterpret_cast<const std::uint32_t*>(pixels.bits + row * pixels.stride);
-        for (int x = 0; x < pixels.width; ++x) {
-            const std::uint32_t word = words[x];
-            out[0] = static_cast<std::uint8_t>(word >> 16);
-            out[1] = static_cast<std::uint8_t>(word >> 8);
-            out[2] = static_cast<std::uint8_t>(word);
-            out += kBytesPerPixel;
+        if constexpr (kBytesPerPixel == kBytes8) {
+            const auto* words =
+                reinterpret_cast<const std::uint32_t*>(pixels.bits + row * pixels.stride);
+            for (int x = 0; x < pixels.width; ++x) {
+                const std::uint32_t word = words[x];
+                out[0] = static_cast<std::uint8_t>(word >> 16);
+                out[1] = static_cast<std::uint8_t>(word >> 8);
+                out[2] = static_cast<std::uint8_t>(word);
+                out += kBytesPerPixel;
+            }
+        } else {
+            // Three samples a pixel, each written high byte first.
+            const auto* samples =
+                reinterpret_cast<const std::uint16_t*>(pixels.bits + row * pixels.stride);
+            for (int x = 0; x < 3 * pixels.width; ++x) {
+                out[0] = static_cast<std::uint8_t>(samples[x] >> 8);
+                out[1] = static_cast<std::uint8_t>(samples[x]);
+                out += 2;
+            }
         }
     }
 
@@ -222,6 +238,7 @@ class RowFilter {
 
 // One encoding: strips claimed in order by whichever thread is free; each
 // strip's bytes go to the sink once every strip before it has gone.
+template <int kBytesPerPixel>
 class StripEncoder {
   public:
     // Throws std::bad_alloc when its buffers cannot be had.
@@ -291,7 +308,7 @@ class StripEncoder {
         Worker(const Worker&) = delete;
         Worker& operator=(const Worker&) = delete;
 
-        RowFilter filter;
+        RowFilter<kBytesPerPixel> filter;
         std::vector<std::uint8_t> window;  // the filtered bytes before the strip
         std::vector<std::uint8_t> output;  // deflated bytes not yet written
         z_stream stream{};
@@ -530,9 +547,11 @@ WorkerPool& EncoderPool() {
 
 }  // namespace
 
-PngStrips PlanStrips(int width, int height, int threads) {
+namespace {
+
+PngStrips PlanStripsOf(int width, int height, int threads, int bytesPerPixel) {
     PngStrips plan;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel + 1;
     const int wanted = std::max(1, threads > 0 ? threads : AvailableProcessors());
     const auto least = static_cast<int>((kLeastStripBytes + rowBytes - 1) / rowBytes);
     const int share = (height + kStripsPerThread * wanted - 1) / (kStripsPerThread * wanted);
@@ -543,12 +562,13 @@ PngStrips PlanStrips(int width, int height, int threads) {
     return plan;
 }
 
-bool EncodePng(const PixelRows& pixels, const std::vector<PngText>& texts, const ByteSink& sink,
-               int threads) {
+template <int kBytesPerPixel>
+bool Encode(const PixelRows& pixels, const std::vector<PngText>& texts, const ByteSink& sink,
+            int threads) {
     std::uint8_t header[13];
     PutBig32(header, static_cast<std::uint32_t>(pixels.width));
     PutBig32(header + 4, static_cast<std::uint32_t>(pixels.height));
-    header[8] = 8;   // bits per sample
+    header[8] = kBytesPerPixel == kBytes8 ? 8 : 16;  // bits per sample
     header[9] = 2;   // RGB
     header[10] = 0;  // deflate
     header[11] = 0;  // adaptive filtering
@@ -563,15 +583,15 @@ bool EncodePng(const PixelRows& pixels, const std::vector<PngText>& texts, const
         }
     }
 
-    const PngStrips plan = PlanStrips(pixels.width, pixels.height, threads);
-    StripEncoder encoder(pixels, plan, sink);
+    const PngStrips plan = PlanStripsOf(pixels.width, pixels.height, threads, kBytesPerPixel);
+    StripEncoder<kBytesPerPixel> encoder(pixels, plan, sink);
     // The calling thread's buffers first: without them there is no
     // encoding (std::bad_alloc), with them every strip gets done.
-    StripEncoder::Worker own(pixels.width);
+    typename StripEncoder<kBytesPerPixel>::Worker own(pixels.width);
     WorkerPool& pool = EncoderPool();
     const bool helped = plan.threads > 1 && pool.TryAcquire();
     if (helped) {
-        pool.Start(plan.threads - 1, &StripEncoder::Help, &encoder);
+        pool.Start(plan.threads - 1, &StripEncoder<kBytesPerPixel>::Help, &encoder);
     }
     encoder.Work(own);
     if (helped) {
@@ -582,6 +602,22 @@ bool EncodePng(const PixelRows& pixels, const std::vector<PngText>& texts, const
         throw std::bad_alloc();
     }
     return !encoder.Failed() && WriteChunk(sink, "IEND", nullptr, 0);
+}
+
+}  // namespace
+
+PngStrips PlanStrips(int width, int height, int threads) {
+    return PlanStripsOf(width, height, threads, kBytes8);
+}
+
+bool EncodePng(const PixelRows& pixels, const std::vector<PngText>& texts, const ByteSink& sink,
+               int threads) {
+    return Encode<kBytes8>(pixels, texts, sink, threads);
+}
+
+bool EncodePng16(const PixelRows& pixels, const std::vector<PngText>& texts,
+                 const ByteSink& sink, int threads) {
+    return Encode<kBytes16>(pixels, texts, sink, threads);
 }
 
 }  // namespace quarvel

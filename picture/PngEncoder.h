@@ -47,4 +47,10 @@ PngStrips PlanStrips(int width, int height, int threads = 0);
 bool EncodePng(const PixelRows& pixels, const std::vector<PngText>& texts, const ByteSink& sink,
                int threads = 0);
 
+// The same at 16 bits per channel: here each row of `pixels` holds three
+// 16-bit samples a pixel (red, green, blue) in the machine's byte order,
+// written big-endian as the format has them.
+bool EncodePng16(const PixelRows& pixels, const std::vector<PngText>& texts,
+                 const ByteSink& sink, int threads = 0);
+
 }  // namespace quarvel

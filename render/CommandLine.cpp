@@ -127,6 +127,14 @@ std::optional<std::string> ApplyPalette(CommandLine& line, Values values) {
     return std::nullopt;
 }
 
+std::optional<std::string> ApplyBits(CommandLine& line, Values values) {
+    if (values[0] != "8" && values[0] != "16") {
+        return Concat({"--bits needs 8 or 16, not '", values[0], "'"});
+    }
+    line.request.bits = values[0] == "16" ? 16 : 8;
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyDeep(CommandLine& line, Values) {
     line.request.deep = true;
     return std::nullopt;
@@ -181,6 +189,8 @@ constexpr std::array kOptions = {
            "                      P:#RRGGBB,P:#RRGGBB,... or a gradient file (.map, .ugr,\n"
            "                      or the program's own, up to 1 MiB)",
            ApplyPalette},
+    Option{"--bits", "", 1, "8|16",
+           "bits per channel of the PNG (16: gradients without banding)", ApplyBits},
     Option{"--deep", "", 0, "", "the deep-zoom engine: --centre and --extent for --region, --steps",
            ApplyDeep},
     Option{"--centre", "", 2, "RE IM", "the view's centre, decimal texts of any length",

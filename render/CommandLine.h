@@ -33,6 +33,8 @@ struct RenderRequest {
     // checked), or empty: the engine's own colouring, or the saved one's.
     std::string colouring;
     std::string palette;
+    // Bits per channel of the PNG written: 8, or 16 (--bits 16).
+    int bits = 8;
 };
 
 // Whether `path` names a location file of deep-zoom programs (".kfr", any

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour/ColourPass.h"
+#include "colour/WideColours.h"
 #include "deep/DeepPaint.h"
 #include "plotting/bands/CountsSurface.h"
 #include "plotting/bands/modQuarvel.h"
@@ -109,6 +110,31 @@ QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,
     Outcomes outcomes(width, height, limit);
     std::copy(counts.begin(), counts.end(), outcomes.Counts().begin());
     return DeepPicture(outcomes);
+}
+
+std::vector<std::uint16_t> WidePicture(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<std::uint16_t> samples(3 * static_cast<std::size_t>(rgb.width()) *
+                                       static_cast<std::size_t>(rgb.height()));
+    std::size_t at = 0;
+    for (int j = 0; j < rgb.height(); ++j) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(j));
+        for (int i = 0; i < rgb.width(); ++i) {
+            samples[at++] = static_cast<std::uint16_t>(qRed(row[i]) * 257);
+            samples[at++] = static_cast<std::uint16_t>(qGreen(row[i]) * 257);
+            samples[at++] = static_cast<std::uint16_t>(qBlue(row[i]) * 257);
+        }
+    }
+    return samples;
+}
+
+std::vector<std::uint16_t> WidePicture(const Outcomes& outcomes, const Colouring* colouring) {
+    const QPalette palette = QApplication::palette();
+    std::vector<std::uint16_t> samples(3 * outcomes.Pixels());
+    ColourWide(outcomes, colouring != nullptr ? *colouring : deep::DeepColouring(),
+               FromQColor(palette.color(QPalette::WindowText)),
+               FromQColor(palette.color(QPalette::Window)), samples);
+    return samples;
 }
 
 }  // namespace quarvel

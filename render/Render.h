@@ -56,4 +56,13 @@ QImage DeepPicture(const Outcomes& outcomes, const Colouring* colouring = nullpt
 QImage DeepPicture(std::span<const std::int32_t> counts, int width, int height,
                    std::int32_t limit);
 
+// At 16 bits per channel, for --bits 16 (three samples a pixel, row-major
+// from the top): a picture's pixels widened exactly (each channel c as
+// 257 c: the red rule's picture as it is) ...
+std::vector<std::uint16_t> WidePicture(const QImage& picture);
+// ... and outcomes by a colouring (none: the deep engine's), the window's
+// drawing colour for the red rules' points that never escaped and its
+// background where no sample point lands. Need a QApplication.
+std::vector<std::uint16_t> WidePicture(const Outcomes& outcomes, const Colouring* colouring);
+
 }  // namespace quarvel

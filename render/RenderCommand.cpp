@@ -1,6 +1,7 @@
 #include "render/RenderCommand.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -106,14 +107,19 @@ PictureInfo InfoOfDeep(const RenderRequest& request, std::int32_t limit,
 
 // Writes what the request asks for, the picture (made only then) and the
 // counts, and returns the exit status.
+// With --bits 16, `wide` makes the picture's 16-bit samples instead.
 int WriteAsked(const RenderRequest& request, const std::function<QImage()>& picture,
                const PictureInfo& info, std::span<const std::int32_t> counts,
-               std::ostream& errors) {
+               std::ostream& errors,
+               const std::function<std::vector<std::uint16_t>()>& wide = nullptr) {
     int status = kWritten;
     if (!request.out.empty()) {
         try {
+            const QString path = QString::fromLocal8Bit(request.out.c_str());
             const QString failure =
-                WritePicture(picture(), info, QString::fromLocal8Bit(request.out.c_str()));
+                request.bits == 16 && wide
+                    ? WritePicture16(wide(), request.width, request.height, info, path)
+                    : WritePicture(picture(), info, path);
             if (!failure.isEmpty()) {
                 errors << failure.toLocal8Bit().constData() << '\n';
                 status = kNotWritten;
@@ -172,7 +178,8 @@ int RunDeepRender(const RenderRequest& request, const std::optional<Colouring>& 
     }
     const int status = WriteAsked(
         request, [&] { return DeepPicture(*outcomes, colouring ? &*colouring : nullptr); },
-        InfoOfDeep(request, *limit, colouring), outcomes->Counts(), errors);
+        InfoOfDeep(request, *limit, colouring), outcomes->Counts(), errors,
+        [&] { return WidePicture(*outcomes, colouring ? &*colouring : nullptr); });
     if (status == kWritten && !request.location.empty()) {
         return WriteLocationOf(request, *limit, errors);
     }
@@ -358,9 +365,12 @@ int RunRender(RenderRequest request, std::ostream& errors) {
     QImage picture;
     PictureInfo info;
     std::vector<std::int32_t> counts;
+    // A gradient at 16 bits is coloured from the counts again, at full depth.
+    const bool wideFromCounts = request.bits == 16 && colouring &&
+                                colouring->kind != ColouringKind::EscapeRed;
     try {
         picture = RenderPicture(request.texts, QSize(request.width, request.height),
-                                request.counts.empty() ? nullptr : &counts,
+                                request.counts.empty() && !wideFromCounts ? nullptr : &counts,
                                 colouring ? &*colouring : nullptr);
         info = InfoOf(request, colouring);
     } catch (const CountsNotKept& refusal) {
@@ -384,7 +394,16 @@ int RunRender(RenderRequest request, std::ostream& errors) {
         errors << "quarvel: the plot could not run: " << error.what() << '\n';
         return kPlotError;
     }
-    return WriteAsked(request, [&] { return picture; }, info, counts, errors);
+    const auto wide = [&]() -> std::vector<std::uint16_t> {
+        if (!wideFromCounts) {
+            return WidePicture(picture);
+        }
+        Outcomes outcomes(request.width, request.height,
+                          TextToInteger(request.texts.iterations.text));
+        std::copy(counts.begin(), counts.end(), outcomes.Counts().begin());
+        return WidePicture(outcomes, &*colouring);
+    };
+    return WriteAsked(request, [&] { return picture; }, info, counts, errors, wide);
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments) {

@@ -24,12 +24,14 @@ run_tests --test-dir build-release -LE "e2e|slow"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON "${checks[@]}"
 cmake --build build-sanitize --parallel "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# The sanitizer builds are many times slower: the navigation property test
+# plays fewer sequences there (every one in the normal build).
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QUARVEL_NAVIGATION_SEQUENCES=300 \
     run_tests --test-dir build-sanitize -LE slow
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_TSAN=ON "${checks[@]}"
 cmake --build build-tsan --parallel "$jobs"
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" \
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" QUARVEL_NAVIGATION_SEQUENCES=300 \
     run_tests --test-dir build-tsan -LE "slow|e2e|install"
 
 # The fuzz targets, about 30 s each (clang and libFuzzer, no Qt).

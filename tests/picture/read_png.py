@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Reads a PNG with nothing but Python's zlib: checks every chunk's CRC and
 the one zlib stream of the IDAT chunks (its adler32 included), undoes the
-row filters of 8-bit RGB, and prints the width, the height, the SHA-256 of
-the RGB bytes and the text entries, one per line."""
+row filters of 8-bit or 16-bit RGB, and prints the width, the height, the
+SHA-256 of the RGB bytes (16-bit samples big-endian, as the file holds
+them) and the text entries, one per line."""
 
 import hashlib
 import struct
@@ -18,8 +19,8 @@ def paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def unfilter(data, width, height):
-    stride = width * 3
+def unfilter(data, width, height, pixel=3):
+    stride = width * pixel
     out = bytearray()
     previous = bytearray(stride)
     position = 0
@@ -28,9 +29,9 @@ def unfilter(data, width, height):
         row = bytearray(data[position + 1:position + 1 + stride])
         position += 1 + stride
         for i in range(stride):
-            left = row[i - 3] if i >= 3 else 0
+            left = row[i - pixel] if i >= pixel else 0
             up = previous[i]
-            up_left = previous[i - 3] if i >= 3 else 0
+            up_left = previous[i - pixel] if i >= pixel else 0
             if kind == 1:
                 row[i] = (row[i] + left) & 0xFF
             elif kind == 2:
@@ -68,8 +69,8 @@ def main(path):
         if kind == b"IHDR":
             width, height, depth, colour, method, filtering, interlace = struct.unpack(
                 ">IIBBBBB", body)
-            if (depth, colour, method, filtering, interlace) != (8, 2, 0, 0, 0):
-                raise ValueError("not 8-bit RGB")
+            if depth not in (8, 16) or (colour, method, filtering, interlace) != (2, 0, 0, 0):
+                raise ValueError("not 8-bit or 16-bit RGB")
         elif kind == b"IDAT":
             idat += body
         elif kind == b"tEXt":
@@ -90,7 +91,7 @@ def main(path):
     raw = inflater.decompress(bytes(idat))
     if not inflater.eof or inflater.unused_data:
         raise ValueError("the zlib stream does not end with the IDAT chunks")
-    rgb = unfilter(raw, width, height)
+    rgb = unfilter(raw, width, height, 3 * depth // 8)
     print(width)
     print(height)
     print(hashlib.sha256(rgb).hexdigest())

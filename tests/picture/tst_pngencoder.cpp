@@ -101,6 +101,30 @@ QString Tool(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// What the Python reader prints of a file (its lines; its error when it
+// fails), and what it should for a picture of these bytes with kTexts.
+QStringList PythonReads(const QString& path) {
+    const QString python = Tool("python3");
+    if (python.isEmpty()) {
+        return {"python3 is missing: run scripts/setup.sh"};
+    }
+    const Run reader = RunTool(python, {QStringLiteral(QUARVEL_PNG_READER), path});
+    if (reader.status != 0) {
+        return {QString::fromUtf8(reader.err)};
+    }
+    return QString::fromUtf8(reader.out).trimmed().split('\n');
+}
+
+QStringList Expected(int width, int height, const QByteArray& samples) {
+    QStringList expected{QString::number(width), QString::number(height),
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(samples, QCryptographicHash::Sha256).toHex())};
+    for (const PngText& entry : kTexts) {
+        expected << QString::fromStdString(entry.key + "=" + entry.text);
+    }
+    return expected;
+}
+
 }  // namespace
 
 class PngEncoderTest : public QObject {
@@ -110,6 +134,8 @@ class PngEncoderTest : public QObject {
     void decodersReadThePicture_data();
     void decodersReadThePicture();
     void failingSinkStopsEveryThread();
+    void sixteenBitsReadBack_data();
+    void sixteenBitsReadBack();
 };
 
 void PngEncoderTest::decodersReadThePicture_data() {
@@ -186,17 +212,7 @@ void PngEncoderTest::decodersReadThePicture() {
 
     // Python's zlib: CRCs, the one zlib stream and its check value, the
     // filters undone.
-    const QString python = Tool("python3");
-    QVERIFY2(!python.isEmpty(), "python3 is missing: run scripts/setup.sh");
-    const Run reader = RunTool(python, {QStringLiteral(QUARVEL_PNG_READER), path});
-    QVERIFY2(reader.status == 0, reader.err.constData());
-    QStringList expected{QString::number(width), QString::number(height),
-                         QString::fromLatin1(
-                             QCryptographicHash::hash(rgb, QCryptographicHash::Sha256).toHex())};
-    for (const PngText& entry : kTexts) {
-        expected << QString::fromStdString(entry.key + "=" + entry.text);
-    }
-    QCOMPARE(QString::fromUtf8(reader.out).trimmed().split('\n'), expected);
+    QCOMPARE(PythonReads(path), Expected(width, height, rgb));
 }
 
 // A sink that refuses at some point, early or late: EncodePng returns
@@ -215,6 +231,67 @@ void PngEncoderTest::failingSinkStopsEveryThread() {
             4);
         QVERIFY2(!written, qPrintable(QString::number(allowed)));
     }
+}
+
+void PngEncoderTest::sixteenBitsReadBack_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("1x1") << 1 << 1 << 4;
+    QTest::newRow("one strip") << 97 << 31 << 1;
+    QTest::newRow("many strips") << 700 << 900 << 6;
+}
+
+// At 16 bits per channel: every sample read back, by libpng (Qt, as
+// 64-bit colours) and by the Python reader (its filters undone over six
+// bytes a pixel, the bytes big-endian).
+void PngEncoderTest::sixteenBitsReadBack() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, threads);
+    // Slow ramps and a noisy band: the samples' low bytes matter.
+    std::vector<std::uint16_t> samples(3 * static_cast<std::size_t>(width) * height);
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        const std::size_t pixel = i / 3;
+        samples[i] = static_cast<std::uint16_t>(
+            i % 3 == 0 ? pixel * 7 : i % 3 == 1 ? 65535 - pixel : (pixel / 50) % 2 ? noise >> 16 : 0);
+    }
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("wide.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const bool written = EncodePng16(
+        {reinterpret_cast<const std::uint8_t*>(samples.data()), 6 * width, width, height}, kTexts,
+        [&](const std::uint8_t* bytes, std::size_t count) {
+            return file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count)) ==
+                   static_cast<qint64>(count);
+        },
+        threads);
+    QVERIFY(written);
+    file.close();
+
+    const QImage read(path);
+    QCOMPARE(read.size(), QSize(width, height));
+    QCOMPARE(read.depth(), 64);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgba64 c = read.pixelColor(x, y).rgba64();
+            const std::size_t at = 3 * (static_cast<std::size_t>(y) * width + x);
+            if (c.red() != samples[at] || c.green() != samples[at + 1] ||
+                c.blue() != samples[at + 2]) {
+                QFAIL(qPrintable(QString("pixel (%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+    QByteArray big;
+    for (const std::uint16_t sample : samples) {
+        big.append(static_cast<char>(sample >> 8));
+        big.append(static_cast<char>(sample & 0xff));
+    }
+    QCOMPARE(PythonReads(path), Expected(width, height, big));
 }
 
 QTEST_GUILESS_MAIN(PngEncoderTest)

@@ -104,6 +104,26 @@ QImage IndependentPicture(float xLow, float xHigh, float yLow, float yHigh, int 
     return picture;
 }
 
+// The int32 counts of a .npy file of `pixels` values, read from its bytes
+// (empty when it does not hold that many).
+std::vector<std::int32_t> NpyCounts(const QString& path, std::size_t pixels) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 10) {
+        return {};
+    }
+    const int header = static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
+    if (static_cast<std::size_t>(bytes.size()) != 10 + header + 4 * pixels) {
+        return {};
+    }
+    std::vector<std::int32_t> counts(pixels);
+    std::memcpy(counts.data(), bytes.constData() + 10 + header, 4 * counts.size());
+    return counts;
+}
+
 struct Finished {
     int status = -1;
     QString out;
@@ -234,6 +254,7 @@ class RenderTest : public QObject {
     void commandWritesTheRenderedPicture();
     void deepCommandWritesPictureAndCounts();
     void commandColoursByAGradient();
+    void commandWritesSixteenBits();
     void commandNamesPaletteProblems_data();
     void commandNamesPaletteProblems();
     void countsComeFromTheSamePlot();
@@ -483,12 +504,8 @@ void RenderTest::commandColoursByAGradient() {
                                 "gradient,sqrt,density=2,offset=0.1,interior=#102030"};
     const Finished run = RunQuarvel(arguments, "de_DE.UTF-8");
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    QFile file(npy);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const int header = static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
-    std::vector<std::int32_t> counts(120 * 90);
-    std::memcpy(counts.data(), bytes.constData() + 10 + header, 4 * counts.size());
+    const std::vector<std::int32_t> counts = NpyCounts(npy, 120 * 90);
+    QCOMPARE(counts.size(), std::size_t{120 * 90});
     Colouring colouring(ColouringKind::Gradient);
     colouring.gradient = {"two", {{0.0, RGB(0, 0, 255)}, {0.5, RGB(255, 255, 0)}}};
     colouring.transfer = Transfer::SquareRoot;
@@ -515,6 +532,72 @@ void RenderTest::commandColoursByAGradient() {
     const Finished rerun = RunQuarvel({"--render", again, "--from", out}, "de_DE.UTF-8");
     QVERIFY2(rerun.status == 0, qPrintable(rerun.err));
     QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), written);
+}
+
+// --bits 16: a gradient's colours at full depth (each channel the formula's
+// times 257, rounded, so a smooth gradient's steps are 257 times finer),
+// read back by libpng; the red rule's picture widened exactly; a name of
+// another format refused.
+void RenderTest::commandWritesSixteenBits() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString out = folder.filePath("wide.png");
+    const QString npy = folder.filePath("wide.npy");
+    const QStringList view{"--size", "90x70", "--region", "-2", "0.5", "-1.25", "1.25",
+                           "--steps", "60", "--iterations", "50"};
+    const Finished run = RunQuarvel(QStringList{"--render", out, "--counts", npy, "--bits", "16",
+                                                "--palette", "0:#000000,0.5:#ff4010",
+                                                "--colouring", "gradient,log,density=0.7"} +
+                                    view);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const std::vector<std::int32_t> counts = NpyCounts(npy, 90 * 70);
+    QCOMPARE(counts.size(), std::size_t{90 * 70});
+    Colouring colouring(ColouringKind::Gradient);
+    colouring.gradient = {"", {{0.0, RGB(0, 0, 0)}, {0.5, RGB(255, 64, 16)}}};
+    colouring.transfer = Transfer::Log;
+    colouring.density = 0.7;
+    const QImage read(out);
+    QCOMPARE(read.depth(), 64);
+    const QColor background = QApplication::palette().color(QPalette::Window);
+    QSet<quint64> wide;
+    QSet<QRgb> narrow;
+    for (int j = 0; j < 70; ++j) {
+        for (int i = 0; i < 90; ++i) {
+            const std::int32_t n = counts[static_cast<std::size_t>(j) * 90 + i];
+            const QRgba64 shown = read.pixelColor(i, j).rgba64();
+            const std::array<std::uint16_t, 3> want =
+                n == -2 ? std::array<std::uint16_t, 3>{std::uint16_t(background.red() * 257),
+                                                       std::uint16_t(background.green() * 257),
+                                                       std::uint16_t(background.blue() * 257)}
+                        : quarvel::testing::FormulaWide(colouring, n, 50, counts);
+            QCOMPARE((std::array<std::uint16_t, 3>{shown.red(), shown.green(), shown.blue()}), want);
+            wide.insert(shown);
+            narrow.insert(qRgb(shown.red() >> 8, shown.green() >> 8, shown.blue() >> 8));
+        }
+    }
+    QCOMPARE(read.text("Colouring"), QString("gradient,log,smooth,density=0.7,offset=0,interior=#000000"));
+    QVERIFY(wide.size() > narrow.size());
+
+    // The red rule at 16 bits is its 8-bit picture widened.
+    const QString red16 = folder.filePath("red16.png");
+    const QString red8 = folder.filePath("red8.png");
+    QCOMPARE(RunQuarvel(QStringList{"--render", red16, "--bits", "16"} + view).status, 0);
+    QCOMPARE(RunQuarvel(QStringList{"--render", red8} + view).status, 0);
+    const QImage a(red16);
+    const QImage b = QImage(red8).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(a.depth(), 64);
+    for (int j = 0; j < 70; ++j) {
+        for (int i = 0; i < 90; ++i) {
+            const QRgba64 c = a.pixelColor(i, j).rgba64();
+            const QRgb d = b.pixel(i, j);
+            QCOMPARE((std::array<int, 3>{c.red(), c.green(), c.blue()}),
+                     (std::array<int, 3>{qRed(d) * 257, qGreen(d) * 257, qBlue(d) * 257}));
+        }
+    }
+    const Finished jpeg =
+        RunQuarvel(QStringList{"--render", folder.filePath("wide.jpg"), "--bits", "16"} + view);
+    QCOMPARE(jpeg.status, 1);
+    QVERIFY2(jpeg.err.contains("only as a PNG"), qPrintable(jpeg.err));
 }
 
 void RenderTest::commandNamesPaletteProblems_data() {

@@ -7,6 +7,7 @@
 // key colours around p by a walk over the stops, each channel interpolated
 // and rounded, halves away from zero.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -15,10 +16,19 @@
 
 namespace quarvel::testing {
 
-inline Colour FormulaColour(const Colouring& c, std::int32_t code, std::int32_t limit,
-                            std::span<const std::int32_t> picture) {
+// The channels as real numbers from 0 to 255, before their rounding.
+struct FormulaChannels {
+    double red = 0, green = 0, blue = 0;
+};
+
+inline FormulaChannels Channels(Colour c) {
+    return {double(RedOf(c)), double(GreenOf(c)), double(BlueOf(c))};
+}
+
+inline FormulaChannels FormulaExact(const Colouring& c, std::int32_t code, std::int32_t limit,
+                                    std::span<const std::int32_t> picture) {
     if (code < 0) {
-        return c.interior;
+        return Channels(c.interior);
     }
     const double big = limit < 1 ? 1.0 : limit;
     double v = 0;
@@ -72,12 +82,27 @@ inline Colour FormulaColour(const Colouring& c, std::int32_t code, std::int32_t 
         }
     }
     if (c.blend == Blend::Banded) {
-        return ca;
+        return Channels(ca);
     }
     const double f = pb > pa ? (p - pa) / (pb - pa) : 0;
-    const auto mix = [f](int x, int y) { return static_cast<int>(std::round(x + (y - x) * f)); };
-    return RGB(mix(RedOf(ca), RedOf(cb)), mix(GreenOf(ca), GreenOf(cb)),
-               mix(BlueOf(ca), BlueOf(cb)));
+    const auto mix = [f](int x, int y) { return x + (y - x) * f; };
+    return {mix(RedOf(ca), RedOf(cb)), mix(GreenOf(ca), GreenOf(cb)), mix(BlueOf(ca), BlueOf(cb))};
+}
+
+// At 8 bits: each channel rounded.
+inline Colour FormulaColour(const Colouring& c, std::int32_t code, std::int32_t limit,
+                            std::span<const std::int32_t> picture) {
+    const FormulaChannels e = FormulaExact(c, code, limit, picture);
+    return RGB(int(std::round(e.red)), int(std::round(e.green)), int(std::round(e.blue)));
+}
+
+// At 16 bits: each channel times 257, rounded.
+inline std::array<std::uint16_t, 3> FormulaWide(const Colouring& c, std::int32_t code,
+                                                std::int32_t limit,
+                                                std::span<const std::int32_t> picture) {
+    const FormulaChannels e = FormulaExact(c, code, limit, picture);
+    const auto wide = [](double x) { return static_cast<std::uint16_t>(std::round(x * 257)); };
+    return {wide(e.red), wide(e.green), wide(e.blue)};
 }
 
 }  // namespace quarvel::testing
