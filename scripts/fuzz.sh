@@ -10,7 +10,7 @@ build=${QUARVEL_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -DQUARVEL_BUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON >/dev/null
-targets=(conversions plotregion plotregion_large commandline)
+targets=(conversions plotregion plotregion_large commandline gradients)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 pids=()
