@@ -110,18 +110,27 @@ std::optional<std::string_view> UgrValue(std::string_view line, std::string_view
 
 }  // namespace
 
+namespace {
+
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view(" _.+-()").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool IsGradientName(std::string_view name) {
+    // No blank at either end: every file's line trims them off.
     return name.size() <= kLongestGradientName &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::string_view(" _.+-()").find(c) != std::string_view::npos;
-           });
+           (name.empty() || (name.front() != ' ' && name.back() != ' ')) &&
+           std::all_of(name.begin(), name.end(), IsNameCharacter);
 }
 
 std::string FittedGradientName(std::string_view name) {
-    std::string fitted(Trimmed(name).substr(0, kLongestGradientName));
+    // Trimmed again after the cut, which may end on a blank.
+    std::string fitted(Trimmed(Trimmed(name).substr(0, kLongestGradientName)));
     for (char& c : fitted) {
-        if (!IsGradientName(std::string_view(&c, 1))) {
+        if (!IsNameCharacter(c)) {
             c = '_';
         }
     }
@@ -400,7 +409,7 @@ GradientReading GradientFromLine(std::string_view line) {
     }
     Gradient gradient;
     if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-        const std::string_view name = line.substr(0, equals);
+        const std::string_view name = Trimmed(line.substr(0, equals));
         if (!IsGradientName(name)) {
             return Problem("the gradient's name is not one (up to 64 letters, digits, blanks "
                            "and _.+-())");

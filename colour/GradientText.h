@@ -15,7 +15,7 @@ namespace quarvel {
 // reader names the line and what is wrong with it; none converts by the
 // locale.
 
-// A gradient's name: up to 64 characters, each a letter, a digit, a blank
+// A gradient's name: up to 64 characters, each a letter, a digit, a blank (none at either end)
 // or one of "_.+-()", so that it fits in the one-line form and a status
 // line. Imported names are made to fit (other characters become '_').
 inline constexpr std::size_t kLongestGradientName = 64;

@@ -6,6 +6,7 @@
 
 #include "deep/MpReal.h"
 #include "runtime/core/Concat.h"
+#include "runtime/core/DecimalText.h"
 
 namespace quarvel::deep {
 
@@ -40,22 +41,6 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-std::optional<std::int32_t> WholeLimit(std::string_view text) {
-    if (text.empty() || text.size() > 10) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 2147483647) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
-}
 
 // a / b x c / d with a, b texts, c and d sizes; nothing for texts that are
 // no positive numbers.
@@ -112,7 +97,7 @@ LocationReading ReadLocation(std::string_view text) {
             (isRe ? location.re : isIm ? location.im : location.zoom) = std::string(value);
             (isRe ? hasRe : isIm ? hasIm : hasZoom) = true;
         } else if (SameName(name, "Iterations")) {
-            location.iterations = WholeLimit(value);
+            location.iterations = DeepLimitFromText(std::string(value));
             if (!location.iterations) {
                 reading.problem =
                     "its \"Iterations\" line is not a whole number from 1 to 2147483647";

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/core/DecimalText.h"
+
 namespace quarvel {
 
 // The size of a client area in pixels.
@@ -20,20 +22,8 @@ namespace client_size_detail {
 
 // A side: decimal digits only, 1 to kLargestSide.
 constexpr std::optional<int> SideFromText(std::string_view text) {
-    if (text.empty() || text.size() > 5) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLargestSide) {
-        return std::nullopt;
-    }
-    return value;
+    const auto side = text.size() > 5 ? std::nullopt : WholeFromText(text, kLargestSide);
+    return side ? std::optional<int>(static_cast<int>(*side)) : std::nullopt;
 }
 
 }  // namespace client_size_detail

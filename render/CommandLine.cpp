@@ -39,20 +39,8 @@ struct Option {
 
 // A whole number from 1 to `most`, decimal digits only.
 std::optional<int> ParseCount(std::string_view text, int most) {
-    if (text.empty() || text.size() > 9) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > most) {
-        return std::nullopt;
-    }
-    return value;
+    const auto count = text.size() > 9 ? std::nullopt : WholeFromText(text, most);
+    return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
 }
 
 std::optional<std::string> ApplyRender(CommandLine& line, Values values) {

@@ -10,21 +10,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A whole number from 0 to `most`, decimal digits only.
-std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t most) {
-    if (text.empty() || text.size() > 10) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value <= most ? std::optional(value) : std::nullopt;
-}
-
 }  // namespace
 
 bool IsDecimalText(std::string_view text) {
@@ -65,8 +50,8 @@ bool IsDecimalText(std::string_view text) {
 }
 
 std::optional<std::int32_t> DeepLimitFromText(const std::string& text) {
-    const auto limit = WholeNumber(text, 2147483647);
-    if (!limit || *limit < 1) {
+    const auto limit = text.size() > 10 ? std::nullopt : WholeFromText(text, 2147483647);
+    if (!limit) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(*limit);

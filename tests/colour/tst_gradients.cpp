@@ -369,6 +369,15 @@ void tst_gradients::lineAndTextRoundTrip() {
                             "bad|name=0:#000000"}) {
         QVERIFY2(GradientFromLine(bad).gradients.empty(), bad);
     }
+    // A name with a blank before the "=" (the fuzz target's find): the
+    // blank is no part of it, so the program's own file reads it back.
+    const GradientReading spaced = GradientFromLine("Ham =0:#00ffff");
+    QVERIFY2(spaced.problem.empty(), spaced.problem.c_str());
+    QCOMPARE(spaced.gradients.front().name, std::string("Ham"));
+    const GradientReading own = ReadOwnGradient(WriteOwnGradient(spaced.gradients.front()));
+    QVERIFY2(own.problem.empty(), own.problem.c_str());
+    QCOMPARE(own.gradients.front(), spaced.gradients.front());
+    QVERIFY(!IsGradientName(" ocean") && !IsGradientName("ocean "));
 }
 
 void tst_gradients::filesAreBounded() {
